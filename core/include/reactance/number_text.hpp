@@ -1,0 +1,34 @@
+// Number texts: how a field's text becomes an extended value and how a value
+// becomes the text a field shows. Both follow fixed rules to the last digit.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "reactance/extended.hpp"
+
+namespace reactance {
+
+// The one decimal separator both conversions use, "." until someone sets it.
+// Each conversion reads it when it is called.
+void SetDecimalSeparator(char16_t separator) noexcept;
+char16_t DecimalSeparator() noexcept;
+
+// Reads a number text; throws EConvertError quoting the text when it is not one.
+Extended ParseNumberText(std::u16string_view text);
+// The same without throwing: false for an invalid text (value left untouched).
+bool TryParseNumberText(std::u16string_view text, Extended& value) noexcept;
+
+// Writes a value in general format with at most 15 significant digits.
+std::u16string FormatNumberText(const Extended& value);
+
+// x scaled by 10^e through the power-of-ten tables, each step rounded to nearest.
+Fault ScaleByPowerOfTen(Extended& x, int e) noexcept;
+
+// The tables themselves: 10^0..10^31, 10^32..10^480 by 32, 10^512..10^4608 by 512.
+std::span<const Extended> SmallPowersOfTen() noexcept;
+std::span<const Extended> MiddlePowersOfTen() noexcept;
+std::span<const Extended> LargePowersOfTen() noexcept;
+
+}  // namespace reactance

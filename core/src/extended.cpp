@@ -1,0 +1,469 @@
+#include "reactance/extended.hpp"
+
+#include <bit>
+#include <cstdint>
+
+#include "reactance/errors.hpp"
+
+namespace reactance {
+namespace {
+
+using u64 = std::uint64_t;
+using u32 = std::uint32_t;
+constexpr u64 kTopBit = 0x8000000000000000ULL;
+constexpr u64 kQuietBit = 0x4000000000000000ULL;
+constexpr int kMinExponent = 1 - Extended::kBias;  // of the smallest normal
+
+enum class Class { kZero, kFinite, kInfinity, kQuietNaN, kSignalingNaN, kUnsupported };
+
+// A finite nonzero value as sign, unbiased exponent and a significand with its
+// top bit set: value = sig * 2^(exp - 63).
+struct Unpacked {
+  bool sign = false;
+  std::int32_t exp = 0;
+  u64 sig = 0;
+};
+
+Class Classify(const Extended& x, Unpacked& u) noexcept {
+  u.sign = x.IsNegative();
+  const int field = x.ExponentField();
+  u64 sig = x.Significand();
+  if (field == Extended::kMaxExponentField) {
+    // The integer bit must be set; without it the encoding is no number at all.
+    if ((sig & kTopBit) == 0) return Class::kUnsupported;
+    if ((sig << 1) == 0) return Class::kInfinity;
+    return (sig & kQuietBit) != 0 ? Class::kQuietNaN : Class::kSignalingNaN;
+  }
+  if (field == 0) {
+    if (sig == 0) return Class::kZero;
+    const int shift = std::countl_zero(sig);
+    u.sig = sig << shift;
+    u.exp = kMinExponent - shift;
+    return Class::kFinite;
+  }
+  if ((sig & kTopBit) == 0) return Class::kUnsupported;  // an unnormal
+  u.sig = sig;
+  u.exp = field - Extended::kBias;
+  return Class::kFinite;
+}
+
+constexpr Extended Make(bool sign, std::uint16_t field, u64 sig) noexcept {
+  return Extended::FromBits(static_cast<std::uint16_t>((sign ? 0x8000 : 0) | field), sig);
+}
+
+constexpr Extended Zero(bool sign) noexcept { return Make(sign, 0, 0); }
+
+// Shifts hi:lo right by n bits; every bit shifted out is or-ed into sticky.
+void ShiftRightJam(u64& hi, u64& lo, bool& sticky, int n) noexcept {
+  if (n <= 0) return;
+  if (n < 64) {
+    sticky |= (lo << (64 - n)) != 0;
+    lo = (lo >> n) | (hi << (64 - n));
+    hi >>= n;
+  } else if (n == 64) {
+    sticky |= lo != 0;
+    lo = hi;
+    hi = 0;
+  } else if (n < 128) {
+    sticky |= lo != 0 || (hi << (128 - n)) != 0;
+    lo = hi >> (n - 64);
+    hi = 0;
+  } else {
+    sticky |= (hi | lo) != 0;
+    hi = lo = 0;
+  }
+}
+
+void ShiftLeft(u64& hi, u64& lo, int n) noexcept {
+  if (n <= 0) return;
+  if (n < 64) {
+    hi = (hi << n) | (lo >> (64 - n));
+    lo <<= n;
+  } else {
+    hi = lo << (n - 64);
+    lo = 0;
+  }
+}
+
+// Rounds value = (hi:lo + a fraction if sticky) * 2^(exp - 127), hi's top bit
+// set, to the format: nearest, ties to even, with denormals below the normal
+// range and an overflow when the rounded magnitude reaches 2^16384.
+Fault RoundPack(bool sign, std::int32_t exp, u64 hi, u64 lo, bool sticky, Extended& out) noexcept {
+  std::int32_t field = exp + Extended::kBias;
+  if (field < 1) {
+    ShiftRightJam(hi, lo, sticky, 1 - field);
+    field = 0;
+  }
+  const bool guard = (lo & kTopBit) != 0;
+  const bool rest = (lo << 1) != 0 || sticky;
+  if (guard && (rest || (hi & 1) != 0)) {
+    ++hi;
+    if (hi == 0) {  // carried out of the significand
+      hi = kTopBit;
+      ++field;
+    }
+  }
+  if (field == 0 && (hi & kTopBit) != 0) field = 1;  // a denormal rounded up to normal
+  if (field >= Extended::kMaxExponentField) return Fault::kOverflow;
+  out = Make(sign, static_cast<std::uint16_t>(field), hi);
+  return Fault::kNone;
+}
+
+// 64x64 -> 128-bit product from 32-bit halves.
+void MultiplyWide(u64 a, u64 b, u64& hi, u64& lo) noexcept {
+  const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+  const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const u64 middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
+  hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// Divides u1:u0 by v, where u1 < v and v has its top bit set; returns the
+// quotient and leaves the remainder (two-digit schoolbook division in base 2^32).
+u64 DivideWide(u64 u1, u64 u0, u64 v, u64& remainder) noexcept {
+  constexpr u64 b = 1ULL << 32;
+  const u64 vn1 = v >> 32, vn0 = v & 0xFFFFFFFFu;
+  const u64 un1 = u0 >> 32, un0 = u0 & 0xFFFFFFFFu;
+  u64 q1 = u1 / vn1;
+  u64 rhat = u1 - q1 * vn1;
+  while (q1 >= b || q1 * vn0 > b * rhat + un1) {
+    --q1;
+    rhat += vn1;
+    if (rhat >= b) break;
+  }
+  const u64 un21 = u1 * b + un1 - q1 * v;
+  u64 q0 = un21 / vn1;
+  rhat = un21 - q0 * vn1;
+  while (q0 >= b || q0 * vn0 > b * rhat + un0) {
+    --q0;
+    rhat += vn1;
+    if (rhat >= b) break;
+  }
+  remainder = un21 * b + un0 - q0 * v;
+  return q1 * b + q0;
+}
+
+// The result of an operation with a NaN operand: a signaling one is an invalid
+// operation, quiet ones propagate (the larger significand wins).
+Fault PropagateNaN(Class ca, const Extended& a, Class cb, const Extended& b,
+                   Extended& out) noexcept {
+  if (ca == Class::kSignalingNaN || cb == Class::kSignalingNaN) return Fault::kInvalidOp;
+  if (ca == Class::kQuietNaN && cb == Class::kQuietNaN) {
+    out = a.Significand() >= b.Significand() ? a : b;
+  } else {
+    out = ca == Class::kQuietNaN ? a : b;
+  }
+  return Fault::kNone;
+}
+
+bool IsNaNClass(Class c) noexcept { return c == Class::kQuietNaN || c == Class::kSignalingNaN; }
+
+// Common screening of operands that are not both finite and nonzero.
+// Returns true when the outcome is settled (fault or out written).
+bool ScreenUnsupported(Class ca, Class cb, Fault& fault) noexcept {
+  if (ca == Class::kUnsupported || cb == Class::kUnsupported) {
+    fault = Fault::kInvalidOp;
+    return true;
+  }
+  return false;
+}
+
+Fault AddMagnitudes(const Unpacked& a, const Unpacked& b, Extended& out) noexcept {
+  // |a| >= |b| here; the result has a's sign.
+  u64 hi = b.sig, lo = 0;
+  bool sticky = false;
+  ShiftRightJam(hi, lo, sticky, a.exp - b.exp);
+  hi += a.sig;
+  std::int32_t exp = a.exp;
+  const bool overflowed = hi < a.sig;
+  if (overflowed) {
+    ShiftRightJam(hi, lo, sticky, 1);
+    hi |= kTopBit;
+    ++exp;
+  }
+  return RoundPack(a.sign, exp, hi, lo, sticky, out);
+}
+
+Fault SubtractMagnitudes(const Unpacked& a, const Unpacked& b, Extended& out) noexcept {
+  // |a| >= |b| here; the result has a's sign unless it is zero.
+  u64 bhi = b.sig, blo = 0;
+  bool sticky = false;
+  ShiftRightJam(bhi, blo, sticky, a.exp - b.exp);
+  // With bits shifted out, the true subtrahend lies strictly above bhi:blo, so
+  // the difference lies strictly between (a - b - 1) and (a - b).
+  u64 lo = 0 - blo;
+  u64 hi = a.sig - bhi - (blo != 0 ? 1 : 0);
+  if (sticky) {
+    if (lo == 0) --hi;
+    --lo;
+  }
+  if (hi == 0 && lo == 0 && !sticky) {
+    out = Zero(false);  // x - x is +0 when rounding to nearest
+    return Fault::kNone;
+  }
+  const int shift = hi != 0 ? std::countl_zero(hi) : 64 + std::countl_zero(lo);
+  ShiftLeft(hi, lo, shift);
+  return RoundPack(a.sign, a.exp - shift, hi, lo, sticky, out);
+}
+
+bool MagnitudeLess(const Unpacked& a, const Unpacked& b) noexcept {
+  return a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig);
+}
+
+}  // namespace
+
+Extended Extended::FromUInt64(std::uint64_t value) noexcept {
+  if (value == 0) return Extended();
+  const int shift = std::countl_zero(value);
+  return Make(false, static_cast<std::uint16_t>(kBias + 63 - shift), value << shift);
+}
+
+Extended Extended::FromInt64(std::int64_t value) noexcept {
+  const u64 magnitude = value < 0 ? 0 - static_cast<u64>(value) : static_cast<u64>(value);
+  const Extended x = FromUInt64(magnitude);
+  return value < 0 ? x.Negated() : x;
+}
+
+Extended Extended::FromDouble(double value) noexcept {
+  const u64 bits = std::bit_cast<u64>(value);
+  const bool sign = (bits >> 63) != 0;
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  const u64 fraction = bits & 0xFFFFFFFFFFFFFULL;
+  if (field == 0x7FF) {
+    return fraction == 0 ? Infinity(sign)
+                         : Make(sign, kMaxExponentField, kTopBit | (fraction << 11));
+  }
+  if (field == 0) {
+    if (fraction == 0) return Zero(sign);
+    const int shift = std::countl_zero(fraction);
+    return Make(sign, static_cast<std::uint16_t>(kBias - 1022 - (shift - 11)), fraction << shift);
+  }
+  return Make(sign, static_cast<std::uint16_t>(field - 1023 + kBias), kTopBit | (fraction << 11));
+}
+
+Extended Extended::Infinity(bool negative) noexcept {
+  return Make(negative, kMaxExponentField, kTopBit);
+}
+
+Extended Extended::QuietNaN() noexcept {
+  return Make(true, kMaxExponentField, 0xC000000000000000ULL);
+}
+
+Fault Extended::Add(const Extended& a, const Extended& b, Extended& out) noexcept {
+  Unpacked ua, ub;
+  const Class ca = Classify(a, ua), cb = Classify(b, ub);
+  Fault fault = Fault::kNone;
+  if (ScreenUnsupported(ca, cb, fault)) return fault;
+  if (IsNaNClass(ca) || IsNaNClass(cb)) return PropagateNaN(ca, a, cb, b, out);
+  if (ca == Class::kInfinity || cb == Class::kInfinity) {
+    if (ca == Class::kInfinity && cb == Class::kInfinity && ua.sign != ub.sign) {
+      return Fault::kInvalidOp;
+    }
+    out = ca == Class::kInfinity ? a : b;
+    return Fault::kNone;
+  }
+  if (ca == Class::kZero || cb == Class::kZero) {
+    if (ca == Class::kZero && cb == Class::kZero) {
+      out = Zero(ua.sign && ub.sign);
+    } else {
+      out = ca == Class::kZero ? b : a;
+    }
+    return Fault::kNone;
+  }
+  const bool swap = MagnitudeLess(ua, ub);
+  const Unpacked& big = swap ? ub : ua;
+  const Unpacked& small = swap ? ua : ub;
+  return ua.sign == ub.sign ? AddMagnitudes(big, small, out) : SubtractMagnitudes(big, small, out);
+}
+
+Fault Extended::Sub(const Extended& a, const Extended& b, Extended& out) noexcept {
+  return Add(a, b.Negated(), out);
+}
+
+Fault Extended::Mul(const Extended& a, const Extended& b, Extended& out) noexcept {
+  Unpacked ua, ub;
+  const Class ca = Classify(a, ua), cb = Classify(b, ub);
+  Fault fault = Fault::kNone;
+  if (ScreenUnsupported(ca, cb, fault)) return fault;
+  if (IsNaNClass(ca) || IsNaNClass(cb)) return PropagateNaN(ca, a, cb, b, out);
+  const bool sign = ua.sign != ub.sign;
+  if (ca == Class::kInfinity || cb == Class::kInfinity) {
+    if (ca == Class::kZero || cb == Class::kZero) return Fault::kInvalidOp;
+    out = Infinity(sign);
+    return Fault::kNone;
+  }
+  if (ca == Class::kZero || cb == Class::kZero) {
+    out = Zero(sign);
+    return Fault::kNone;
+  }
+  u64 hi, lo;
+  MultiplyWide(ua.sig, ub.sig, hi, lo);
+  std::int32_t exp = ua.exp + ub.exp + 1;
+  if ((hi & kTopBit) == 0) {
+    ShiftLeft(hi, lo, 1);
+    --exp;
+  }
+  return RoundPack(sign, exp, hi, lo, false, out);
+}
+
+Fault Extended::Div(const Extended& a, const Extended& b, Extended& out) noexcept {
+  Unpacked ua, ub;
+  const Class ca = Classify(a, ua), cb = Classify(b, ub);
+  Fault fault = Fault::kNone;
+  if (ScreenUnsupported(ca, cb, fault)) return fault;
+  if (IsNaNClass(ca) || IsNaNClass(cb)) return PropagateNaN(ca, a, cb, b, out);
+  const bool sign = ua.sign != ub.sign;
+  if (ca == Class::kInfinity) {
+    if (cb == Class::kInfinity) return Fault::kInvalidOp;
+    out = Infinity(sign);
+    return Fault::kNone;
+  }
+  if (cb == Class::kInfinity) {
+    out = Zero(sign);
+    return Fault::kNone;
+  }
+  if (cb == Class::kZero) return ca == Class::kZero ? Fault::kInvalidOp : Fault::kZeroDivide;
+  if (ca == Class::kZero) {
+    out = Zero(sign);
+    return Fault::kNone;
+  }
+  // Quotient digits of a.sig * 2^128 / b.sig: one leading bit, then 128 more.
+  u64 rem = ua.sig;
+  const bool leading = rem >= ub.sig;
+  if (leading) rem -= ub.sig;
+  u64 hi = DivideWide(rem, 0, ub.sig, rem);
+  u64 lo = DivideWide(rem, 0, ub.sig, rem);
+  bool sticky = rem != 0;
+  std::int32_t exp = ua.exp - ub.exp;
+  if (leading) {
+    ShiftRightJam(hi, lo, sticky, 1);
+    hi |= kTopBit;
+  } else {
+    --exp;
+  }
+  return RoundPack(sign, exp, hi, lo, sticky, out);
+}
+
+Fault Extended::RoundToDouble(const Extended& a, Extended& out) noexcept {
+  Unpacked u;
+  const Class c = Classify(a, u);
+  switch (c) {
+    case Class::kUnsupported:
+    case Class::kSignalingNaN:
+      return Fault::kInvalidOp;
+    case Class::kZero:
+    case Class::kInfinity:
+    case Class::kQuietNaN:
+      out = a;
+      return Fault::kNone;
+    case Class::kFinite:
+      break;
+  }
+  // Bits below the double's last place: 11 for a normal double, more below 2^-1022.
+  const int drop = u.exp >= -1022 ? 11 : 11 + (-1022 - u.exp);
+  u64 kept;
+  bool guard, rest;
+  if (drop >= 65) {
+    kept = 0;
+    guard = false;
+    rest = true;
+  } else if (drop == 64) {
+    kept = 0;
+    guard = (u.sig & kTopBit) != 0;
+    rest = (u.sig << 1) != 0;
+  } else {
+    kept = u.sig >> drop;
+    guard = ((u.sig >> (drop - 1)) & 1) != 0;
+    rest = (u.sig & ((u64{1} << (drop - 1)) - 1)) != 0;
+  }
+  if (guard && (rest || (kept & 1) != 0)) ++kept;
+  if (kept == 0) {
+    out = Zero(u.sign);
+    return Fault::kNone;
+  }
+  // value = kept * 2^(exp - 63 + drop); bring kept back to a full significand.
+  const int shift = std::countl_zero(kept);
+  const std::int32_t exp = u.exp - 63 + drop + (63 - shift);
+  if (exp >= 1024) return Fault::kOverflow;
+  out = Make(u.sign, static_cast<std::uint16_t>(exp + kBias), kept << shift);
+  return Fault::kNone;
+}
+
+Extended Extended::RoundedToDouble() const {
+  Extended out;
+  RaiseFault(RoundToDouble(*this, out));
+  return out;
+}
+
+double Extended::ToDouble() const noexcept {
+  Unpacked u;
+  const Class c = Classify(*this, u);
+  const u64 sign = IsNegative() ? kTopBit : 0;
+  u64 bits = sign;
+  switch (c) {
+    case Class::kZero:
+      break;
+    case Class::kInfinity:
+      bits |= 0x7FF0000000000000ULL;
+      break;
+    case Class::kQuietNaN:
+    case Class::kSignalingNaN:
+    case Class::kUnsupported:
+      bits |= 0x7FF8000000000000ULL;
+      break;
+    case Class::kFinite:
+      if (u.exp >= 1024) {
+        bits |= 0x7FF0000000000000ULL;
+      } else if (u.exp >= -1022) {
+        bits |= (static_cast<u64>(u.exp + 1023) << 52) | ((u.sig >> 11) & 0xFFFFFFFFFFFFFULL);
+      } else {
+        const int drop = 11 + (-1022 - u.exp);
+        bits |= drop >= 64 ? 0 : u.sig >> drop;
+      }
+      break;
+  }
+  return std::bit_cast<double>(bits);
+}
+
+Extended Extended::RoundedToInteger() const noexcept {
+  Unpacked u;
+  if (Classify(*this, u) != Class::kFinite || u.exp >= 63) return *this;
+  if (u.exp < -1) return Zero(u.sign);
+  const int drop = 63 - u.exp;  // fraction bits, 1..64
+  u64 kept = drop == 64 ? 0 : u.sig >> drop;
+  const bool guard = ((u.sig >> (drop - 1)) & 1) != 0;
+  const bool rest = (u.sig & ((u64{1} << (drop - 1)) - 1)) != 0;
+  if (guard && (rest || (kept & 1) != 0)) ++kept;
+  const Extended x = FromUInt64(kept);
+  return u.sign ? x.Negated() : x;
+}
+
+void RaiseFault(Fault fault) {
+  switch (fault) {
+    case Fault::kNone:
+      return;
+    case Fault::kInvalidOp:
+      throw EInvalidOp();
+    case Fault::kZeroDivide:
+      throw EZeroDivide();
+    case Fault::kOverflow:
+      throw EOverflow();
+  }
+}
+
+namespace {
+template <Fault (*Op)(const Extended&, const Extended&, Extended&) noexcept>
+Extended Checked(const Extended& a, const Extended& b) {
+  Extended out;
+  RaiseFault(Op(a, b, out));
+  return out;
+}
+}  // namespace
+
+Extended operator+(const Extended& a, const Extended& b) { return Checked<&Extended::Add>(a, b); }
+Extended operator-(const Extended& a, const Extended& b) { return Checked<&Extended::Sub>(a, b); }
+Extended operator*(const Extended& a, const Extended& b) { return Checked<&Extended::Mul>(a, b); }
+Extended operator/(const Extended& a, const Extended& b) { return Checked<&Extended::Div>(a, b); }
+
+}  // namespace reactance

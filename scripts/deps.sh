@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs whatever is missing for `run` (build and start) or `test` (every test)
+# on Debian 12, as root or through sudo.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+mode=${1:-run}
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+
+lists=("$here/packages-run.txt")
+[ "$mode" = test ] && lists+=("$here/packages-test.txt")
+missing=()
+while read -r package; do
+  case "$package" in ''|'#'*) continue ;; esac
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [ "$status" = "install ok installed" ] || missing+=("$package")
+done < <(cat "${lists[@]}")
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+# The tests read numbers under a Russian locale, whose decimal separator is ",".
+if [ "$mode" = test ] && ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+  $sudo sed -i -E 's/^# *(ru_RU\.UTF-8 UTF-8|en_US\.UTF-8 UTF-8)/\1/' /etc/locale.gen
+  $sudo locale-gen >/dev/null
+fi

@@ -1,0 +1,325 @@
+#include "reactance/number_text.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "reactance/errors.hpp"
+#include "test_support.hpp"
+
+namespace reactance {
+namespace {
+
+using testing_support::SeparatorScope;
+using testing_support::U;
+using testing_support::Utf8;
+
+Extended Bits(std::uint16_t se, std::uint64_t sig) { return Extended::FromBits(se, sig); }
+Extended D(double d) { return Extended::FromDouble(d); }
+Extended Pow2(int e) {  // exact, normal range
+  return Bits(static_cast<std::uint16_t>(e + Extended::kBias), 0x8000000000000000ULL);
+}
+
+class NumberTextTest : public ::testing::Test {
+ protected:
+  SeparatorScope comma_{u','};
+};
+
+TEST_F(NumberTextTest, ReadsValidTexts) {
+  struct Case {
+    const char* text;
+    Extended value;
+  };
+  const Case cases[] = {
+      {"12,5", D(12.5)},
+      {"  12,5  ", D(12.5)},
+      {"+12,5", D(12.5)},
+      {"-12,5", D(-12.5)},
+      {"1,5e2", D(150)},
+      {"1e3", D(1000)},
+      {"1E3", D(1000)},
+      {"1e+3", D(1000)},
+      {"1e0003", D(1000)},
+      {"1e0005", D(1e5)},
+      {",5", D(0.5)},
+      {"5,", D(5)},
+      {",", D(0.0)},
+      {",e5", D(0.0)},
+      {"-,", D(-0.0)},
+      {"-0", D(-0.0)},
+      {"1e", D(1)},
+      {"1e+", D(1)},
+      {"1e-", D(1)},
+      {"0e4999", D(0.0)},
+      {"1e-4999", D(0.0)},
+      {"1e500", Bits(0x467B, 0xF9B2FF649B8695D7ULL)},
+      {"1e4932", Bits(0x7FFE, 0xD72CB2A95C7EF6CDULL)},
+      {"0,1", Bits(0x3FFB, 0xCCCCCCCCCCCCCCCDULL)},
+      {"1e-3", Bits(0x3FF5, 0x83126E978D4FDF3BULL)},
+      // The roundings of accumulation and scaling miss the nearest value here,
+      // by one place in each direction.
+      {"1e-30", Bits(0x3F9B, 0xA2425FF75E14FC31ULL)},
+      {"1e33", Bits(0x406C, 0xC5371912364CE306ULL)},
+      {"18446744073709551615", Bits(0x403E, 0xFFFFFFFFFFFFFFFFULL)},
+      {"18446744073709551617", Bits(0x403F, 0x8000000000000000ULL)},  // a tie, to even
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseNumberText(U(c.text)), c.value) << c.text;
+  }
+}
+
+TEST_F(NumberTextTest, ReadsTinyAndHugeTextsToTheirWrittenForms) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1e-4940", "0"},  // an extended denormal
+      {"123456789012345678901234567890", "1,23456789012346E29"},
+      {"0,000000000000000000001", "1E-21"},
+  };
+  for (const auto& [text, written] : cases) {
+    const Extended v = ParseNumberText(U(text));
+    EXPECT_EQ(Utf8(FormatNumberText(v)), written) << text;
+  }
+  const Extended denormal = ParseNumberText(u"1e-4940");
+  EXPECT_EQ(denormal.ExponentField(), 0);
+  EXPECT_NE(denormal.Significand(), 0u);
+}
+
+TEST_F(NumberTextTest, RejectsInvalidTextsQuotingThemExactly) {
+  const std::vector<std::u16string> texts = {
+      u"",
+      u" ",
+      u"12.5",
+      u"1 000",
+      u" 1 000",
+      u"5 5",
+      u"- 5",
+      u"+-5",
+      u"--5",
+      u"5-",
+      u"+",
+      u"-",
+      u"e",
+      u"e5",
+      u"5e 3",
+      u"1e2,5",
+      u"1,2,3",
+      u"0x10",
+      u"INF",
+      u"NAN",
+      u"\t5",
+      u"5\t",
+      u"1e4933",
+      u"2e4932",
+      u"1e4999",
+      u"1e5000",
+      u"1e05000",
+      u"0e5000",
+      u"5\u00A0",
+      u"\uFF15",  // a fullwidth digit
+      u"\u0665",  // an Arabic-Indic digit
+      std::u16string(u"1\0"
+                     u"2",
+                     3),
+      std::u16string{u'1', char16_t{0xD800}},
+      std::u16string{char16_t{0xDC00}},
+      u"12,5\n",
+      u"1" + std::u16string(5000, u'0'),  // the digits alone leave the range
+  };
+  for (const std::u16string& text : texts) {
+    try {
+      ParseNumberText(text);
+      ADD_FAILURE() << "accepted: " << Utf8(text);
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), u"'" + text + u"' is not a valid floating point value");
+      EXPECT_EQ(e.Kind(), "EConvertError");
+    }
+  }
+}
+
+TEST_F(NumberTextTest, SeparatorIsTheOnlyOneAccepted) {
+  EXPECT_THROW(ParseNumberText(u"12.5"), EConvertError);
+  SeparatorScope point(u'.');
+  EXPECT_EQ(ParseNumberText(u"12.5"), D(12.5));
+  EXPECT_THROW(ParseNumberText(u"12,5"), EConvertError);
+  EXPECT_EQ(FormatNumberText(D(12.5)), u"12.5");
+}
+
+TEST_F(NumberTextTest, WritesValues) {
+  struct Case {
+    Extended value;
+    const char* text;
+  };
+  const Extended one = D(1), three = D(3);
+  const Case cases[] = {
+      {D(0.0), "0"},
+      {D(-0.0), "0"},
+      {D(12.5), "12,5"},
+      {D(-12.5), "-12,5"},
+      {D(0.5), "0,5"},
+      {D(100), "100"},
+      {one / three, "0,333333333333333"},
+      {D(2) / three, "0,666666666666667"},
+      {Bits(0x3FFB, 0xCCCCCCCCCCCCCCCDULL), "0,1"},
+      {D(0.1), "0,1"},
+      {D(1e14), "100000000000000"},
+      {D(999999999999999), "999999999999999"},
+      {D(1e15), "1E15"},
+      {D(1.5e15), "1,5E15"},
+      {Bits(0x4030, 0xE35FA9319FFFF99AULL), "1E15"},             // 999999999999999.9
+      {Bits(0x402D, 0xE0910C1BBEF33333ULL), "123456789012346"},  // 123456789012345.6
+      {D(1234567890123456), "1,23456789012346E15"},
+      {Extended::FromUInt64(123456789012345678ULL), "1,23456789012346E17"},
+      {D(0.0001), "0,0001"},
+      {D(0.00012), "0,00012"},
+      {Bits(0x3FF1, 0xD1B71758E2195F45ULL), "0,0001"},  // 0.00009999999999999999
+      {D(0.00001), "1E-5"},
+      {D(-0.00001), "-1E-5"},
+      {D(0.000015), "1,5E-5"},
+      {Bits(0x3EB2, 0xDFF9772470297EBDULL), "1E-100"},
+      {D(1e-100), "1E-100"},
+      {Bits(0x43E3, 0xBF21E44003ACDD2DULL), "1E300"},
+      {D(1e300), "1E300"},
+      {D(1.000000000000145), "1,00000000000015"},
+      {D(std::numeric_limits<double>::max()), "1,79769313486232E308"},
+      {D(std::numeric_limits<double>::min()), "2,2250738585072E-308"},
+      {D(std::numeric_limits<double>::denorm_min()), "4,94065645841247E-324"},
+      {D(std::ldexp(1.0, -681)), "9,96719495109757E-206"},
+      {Pow2(-16382), "3,36210314311209E-4932"},
+      {Bits(0x0000, 0x0000200000000000ULL), "0"},  // 2^-16400, a denormal
+      {Extended::Infinity(false), "INF"},
+      {Extended::Infinity(true), "-INF"},
+      {Extended::QuietNaN(), "NAN"},
+      {Extended::QuietNaN().Negated(), "NAN"},
+      {Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFULL), "1,18973149535723E4932"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8(FormatNumberText(c.value)), c.text) << Hex(c.value);
+  }
+}
+
+TEST_F(NumberTextTest, WorkedArithmetic) {
+  const Extended ohms = D(1e9) / ((D(100) * Bits(0x4001, 0xC90FDAA22168C235ULL)) * D(50));
+  EXPECT_EQ(FormatNumberText(ohms), u"31830,9886183791");
+
+  EXPECT_THROW(D(1e12) / (D(0.0) * D(5)), EZeroDivide);
+  EXPECT_THROW(D(0.0) / D(0.0), EInvalidOp);
+  const Extended e4000 = ParseNumberText(u"1e4000"), e1000 = ParseNumberText(u"1e1000");
+  EXPECT_THROW(e4000 * e1000, EOverflow);
+
+  const Extended big = ParseNumberText(u"1e300") * ParseNumberText(u"1e9");
+  EXPECT_EQ(FormatNumberText(big), u"1E309");
+  EXPECT_THROW(big.RoundedToDouble(), EOverflow);
+
+  const Extended tiny = ParseNumberText(u"1e-300") * ParseNumberText(u"1e-10");
+  EXPECT_EQ(FormatNumberText(tiny), u"1E-310");
+  EXPECT_EQ(FormatNumberText(tiny.RoundedToDouble()), u"9,99999999999997E-311");
+}
+
+TEST_F(NumberTextTest, FaultMessages) {
+  EXPECT_EQ(EZeroDivide().Message(), u"Floating point division by zero");
+  EXPECT_EQ(EInvalidOp().Message(), u"Invalid floating point operation");
+  EXPECT_EQ(EOverflow().Message(), u"Floating point overflow");
+  EXPECT_EQ(EUnderflow().Message(), u"Floating point underflow");
+  const EZeroDivide fault;
+  const Exception& base = fault;
+  EXPECT_EQ(base.Kind(), "EZeroDivide");
+  EXPECT_NE(dynamic_cast<const EMathError*>(&base), nullptr);
+  EXPECT_NE(dynamic_cast<const EExternal*>(&base), nullptr);
+}
+
+// Exact powers of ten in base 2^32, for checking the tables independently of
+// the generator that wrote them.
+class BigNumber {
+ public:
+  explicit BigNumber(std::uint32_t v) : limbs_{v} {}
+  void MultiplyBy(std::uint32_t m) {
+    std::uint64_t carry = 0;
+    for (auto& limb : limbs_) {
+      const std::uint64_t p = std::uint64_t{limb} * m + carry;
+      limb = static_cast<std::uint32_t>(p);
+      carry = p >> 32;
+    }
+    if (carry) limbs_.push_back(static_cast<std::uint32_t>(carry));
+  }
+  int BitLength() const {
+    return static_cast<int>(32 * (limbs_.size() - 1)) + 32 - std::countl_zero(limbs_.back());
+  }
+  bool Bit(int i) const { return i >= 0 && ((limbs_[i / 32] >> (i % 32)) & 1) != 0; }
+  bool AnyBitBelow(int i) const {
+    for (int k = 0; k < i; ++k)
+      if (Bit(k)) return true;
+    return false;
+  }
+  // Nearest extended value, ties to even.
+  Extended Nearest() const {
+    const int length = BitLength();
+    std::uint64_t sig = 0;
+    for (int k = 0; k < 64; ++k) sig = (sig << 1) | (Bit(length - 1 - k) ? 1 : 0);
+    int exponent = length - 1;
+    const int guard = length - 65;
+    if (guard >= 0 && Bit(guard) && (AnyBitBelow(guard) || (sig & 1))) {
+      if (++sig == 0) {
+        sig = 0x8000000000000000ULL;
+        ++exponent;
+      }
+    }
+    return Extended::FromBits(static_cast<std::uint16_t>(exponent + Extended::kBias), sig);
+  }
+
+ private:
+  std::vector<std::uint32_t> limbs_;
+};
+
+TEST(PowersOfTen, EachEntryIsTheNearestValue) {
+  BigNumber power(1);
+  int k = 0;
+  auto check_up_to = [&](int target, const Extended& entry) {
+    for (; k < target; ++k) power.MultiplyBy(10);
+    EXPECT_EQ(entry, power.Nearest()) << "1e" << target;
+  };
+  const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen(), large = LargePowersOfTen();
+  ASSERT_EQ(small.size(), 32u);
+  ASSERT_EQ(middle.size(), 15u);
+  ASSERT_EQ(large.size(), 9u);
+  for (int i = 0; i < 32; ++i) check_up_to(i, small[i]);
+  for (int j = 1; j <= 15; ++j) check_up_to(32 * j, middle[j - 1]);
+  for (int m = 1; m <= 9; ++m) check_up_to(512 * m, large[m - 1]);
+}
+
+TEST(NumberTextRoundTrip, EveryWrittenFiniteValueReadsBack) {
+  std::mt19937_64 random(20261215);
+  for (char16_t separator : {u',', u'.'}) {
+    SeparatorScope scope(separator);
+    for (int i = 0; i < 100000; ++i) {
+      const auto field = static_cast<std::uint16_t>(random() % 0x7FFF);
+      const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
+      const Extended v = Extended::FromBits(static_cast<std::uint16_t>(field | (i & 1) << 15), sig);
+      const std::u16string text = FormatNumberText(v);
+      Extended back;
+      ASSERT_TRUE(TryParseNumberText(text, back)) << Hex(v) << " " << Utf8(text);
+      // What comes back carries the 15 digits that were written.
+      EXPECT_EQ(FormatNumberText(back), text) << Hex(v);
+    }
+  }
+}
+
+TEST(NumberTextBadInput, HugeTextsTakeLinearTime) {
+  SeparatorScope comma(u',');
+  // A few megabytes of leading and fraction zeros: a value, quickly.
+  std::u16string text =
+      u"-" + std::u16string(3'000'000, u'0') + u"," + std::u16string(3'000'000, u'0') + u"1e4999";
+  EXPECT_EQ(ParseNumberText(text), D(-0.0));
+  // A few megabytes of digits: one error, quoting all of it.
+  std::u16string digits(4'000'000, u'7');
+  try {
+    ParseNumberText(digits);
+    ADD_FAILURE();
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(e.Message().size(), digits.size() + 38);
+  }
+}
+
+}  // namespace
+}  // namespace reactance
