@@ -54,6 +54,10 @@ void SetDecimalSeparator(char16_t separator) noexcept {
 
 char16_t DecimalSeparator() noexcept { return g_separator.load(std::memory_order_relaxed); }
 
+char16_t SeparatorForSymbol(std::u16string_view symbol) noexcept {
+  return symbol.size() == 1 ? symbol[0] : u'.';
+}
+
 std::span<const Extended> SmallPowersOfTen() noexcept { return kSmallPowers; }
 std::span<const Extended> MiddlePowersOfTen() noexcept { return kMiddlePowers; }
 std::span<const Extended> LargePowersOfTen() noexcept { return kLargePowers; }

@@ -146,6 +146,13 @@ TEST_F(NumberTextTest, SeparatorIsTheOnlyOneAccepted) {
   EXPECT_EQ(FormatNumberText(D(12.5)), u"12.5");
 }
 
+TEST(DecimalSeparator, OnlyASingleCharacterSymbolCounts) {
+  EXPECT_EQ(SeparatorForSymbol(u","), u',');
+  EXPECT_EQ(SeparatorForSymbol(u"."), u'.');
+  EXPECT_EQ(SeparatorForSymbol(u""), u'.');
+  EXPECT_EQ(SeparatorForSymbol(u",,"), u'.');
+}
+
 TEST_F(NumberTextTest, WritesValues) {
   struct Case {
     Extended value;

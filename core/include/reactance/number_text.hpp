@@ -14,6 +14,9 @@ namespace reactance {
 // Each conversion reads it when it is called.
 void SetDecimalSeparator(char16_t separator) noexcept;
 char16_t DecimalSeparator() noexcept;
+// The separator a regional decimal symbol stands for: the symbol itself when it
+// is exactly one character, else ".".
+char16_t SeparatorForSymbol(std::u16string_view symbol) noexcept;
 
 // Reads a number text; throws EConvertError quoting the text when it is not one.
 Extended ParseNumberText(std::u16string_view text);
