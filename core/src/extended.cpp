@@ -328,19 +328,30 @@ Fault Extended::Div(const Extended& a, const Extended& b, Extended& out) noexcep
     out = Zero(sign);
     return Fault::kNone;
   }
-  // Quotient digits of a.sig * 2^128 / b.sig: one leading bit, then 128 more.
+  // Quotient digits of a.sig * 2^64 / b.sig: one leading bit, then 64 more.
   u64 rem = ua.sig;
   const bool leading = rem >= ub.sig;
   if (leading) rem -= ub.sig;
   u64 hi = DivideWide(rem, 0, ub.sig, rem);
-  u64 lo = DivideWide(rem, 0, ub.sig, rem);
-  bool sticky = rem != 0;
-  std::int32_t exp = ua.exp - ub.exp;
+  const std::int32_t exp = ua.exp - ub.exp - (leading ? 0 : 1);
+  u64 lo;
+  bool sticky;
+  if (exp + kBias >= 1) {
+    // A normal result needs of the rest only whether it reaches one half and
+    // whether anything is left beyond that, which the remainder tells without
+    // a second division.
+    const u64 complement = ub.sig - rem;
+    const bool half = rem >= complement;
+    lo = half ? kTopBit : 0;
+    sticky = half ? rem != complement : rem != 0;
+  } else {
+    // A denormal result shifts further digits into the rounding place.
+    lo = DivideWide(rem, 0, ub.sig, rem);
+    sticky = rem != 0;
+  }
   if (leading) {
     ShiftRightJam(hi, lo, sticky, 1);
     hi |= kTopBit;
-  } else {
-    --exp;
   }
   return RoundPack(sign, exp, hi, lo, sticky, out);
 }

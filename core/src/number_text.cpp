@@ -73,7 +73,8 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
   auto step = [&](const Extended& power) {
     return up ? Extended::Mul(x, power, x) : Extended::Div(x, power, x);
   };
-  Fault fault = step(kSmallPowers[k % 32]);
+  // Multiplying or dividing by 10^0 is exact, so that step can be left out.
+  Fault fault = k % 32 != 0 ? step(kSmallPowers[k % 32]) : Fault::kNone;
   if (fault == Fault::kNone && (k / 32) % 16 != 0) fault = step(kMiddlePowers[(k / 32) % 16 - 1]);
   if (fault == Fault::kNone && k / 512 != 0) fault = step(kLargePowers[k / 512 - 1]);
   return fault;
