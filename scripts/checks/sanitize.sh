@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer in a
+# build directory of its own (beside $1, the main build) and runs the whole
+# CTest suite under them, leak checking included.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build="${1:-$root/build-test}-asan"
+
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREACTANCE_SANITIZE=ON \
+  -DREACTANCE_BUILD_TESTS=ON -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_WERROR=ON >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$root/scripts/checks/lsan.supp:print_suppressions=0"
+(cd "$build" && ctest --output-on-failure -j"$(nproc)")
