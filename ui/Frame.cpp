@@ -1,0 +1,253 @@
+#include "Frame.hpp"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QMessageBox>
+#include <QProxyStyle>
+#include <QScreen>
+#include <QShowEvent>
+#include <QWidget>
+#include <clocale>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <typeinfo>
+
+#include "Unit1.hpp"
+#include "Unit4.hpp"
+#include "app_icon.hpp"
+#include "reactance/number_text.hpp"
+
+namespace reactance::ui {
+
+namespace {
+
+TApplication* g_application = nullptr;
+StartupHook g_startup_hook;
+
+// Hints come up after half a second; Qt's own default is slower.
+class THintStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* returned) const override {
+    if (hint == QStyle::SH_ToolTip_WakeUpDelay) return 500;
+    return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+};
+
+// Debian's fonts-wine carries a Tahoma outside fontconfig's path.
+void RegisterTahoma() {
+  static const char* const kFiles[] = {"/usr/share/wine/fonts/tahoma.ttf"};
+  for (const char* file : kFiles) {
+    if (QFile::exists(QString::fromLatin1(file))) {
+      QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    }
+  }
+}
+
+QString Caption() { return g_application ? g_application->Title() : QString(); }
+
+// The prompt box sits in the middle of the work area of its owner's screen, not
+// over its owner as Qt would place it.
+class TPromptBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    if (event->spontaneous()) return;
+    QWidget* owner = parentWidget();
+    QScreen* screen = owner ? owner->screen() : this->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = frameGeometry().size();
+    move(area.x() + (area.width() - size.width()) / 2,
+         area.y() + (area.height() - size.height()) / 2);
+  }
+};
+
+QString Demangled(const char* name) {
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
+  return QString::fromLatin1(status == 0 && demangled ? demangled.get() : name);
+}
+
+void RunStartupHook(StartupStep step) {
+  if (g_startup_hook) g_startup_hook(step);
+}
+
+}  // namespace
+
+QString ApplicationTitleText() { return QString::fromUtf16(u"Расчет реактивного сопротивления"); }
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  g_application = this;
+  setWindowIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())));
+  setStyle(new THintStyle);
+  // Closing the main window ends the run, whatever other windows are open.
+  setQuitOnLastWindowClosed(false);
+  RegisterTahoma();
+  ReadRegionalDecimalSeparator();
+}
+
+TApplication::~TApplication() {
+  if (g_application == this) g_application = nullptr;
+}
+
+void TApplication::SetMainForm(QWidget* form) {
+  if (main_form_) main_form_->removeEventFilter(this);
+  main_form_ = form;
+  if (main_form_) main_form_->installEventFilter(this);
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  bool handled = false;
+  Dispatch([&] { handled = QApplication::notify(receiver, event); });
+  return handled;
+}
+
+bool TApplication::event(QEvent* event) {
+  if (event->type() == QEvent::LocaleChange) ReadRegionalDecimalSeparator();
+  return QApplication::event(event);
+}
+
+bool TApplication::eventFilter(QObject* watched, QEvent* event) {
+  // Neither window objects to closing, so the close of the main window is final.
+  if (watched == main_form_ && event->type() == QEvent::Close) quit();
+  return QApplication::eventFilter(watched, event);
+}
+
+TApplication* Application() noexcept { return g_application; }
+
+QString ErrorDisplayText(const QString& message) {
+  if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
+  return message;
+}
+
+void ShowCurrentException() noexcept {
+  try {
+    QString message;
+    try {
+      throw;
+    } catch (const reactance::Exception& error) {
+      message = QString::fromStdU16String(error.Message());
+    } catch (const std::exception& error) {
+      message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+    }
+    // A drag or a pressed button must not keep the mouse while the box is up.
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    QMessageBox box(QMessageBox::Critical, Caption(), ErrorDisplayText(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+  } catch (...) {
+    // The display itself failed (out of memory): nothing is left to report it.
+  }
+}
+
+void ShowPromptBox(const QString& text) {
+  TPromptBox box(QMessageBox::NoIcon, Caption(), text, QMessageBox::Ok,
+                 QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
+}
+
+QString StartupFailureText(std::exception_ptr error) {
+  QString kind = QStringLiteral("Exception");
+  QString message;
+  const void* address = nullptr;
+  try {
+    std::rethrow_exception(error);
+  } catch (const reactance::Exception& e) {
+    kind = QString::fromLatin1(e.Kind().data(), static_cast<qsizetype>(e.Kind().size()));
+    message = QString::fromStdU16String(e.Message());
+    address = e.Address();
+  } catch (const std::exception& e) {
+    kind = Demangled(typeid(e).name());
+    message = QString::fromLocal8Bit(e.what());
+  } catch (...) {
+  }
+  // An error that did not say where it was raised is put at the start-up sequence.
+  if (!address) address = reinterpret_cast<const void*>(&RunApplication);
+
+  QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address);
+  Dl_info info{};
+  if (dladdr(address, &info) != 0) {
+    if (info.dli_fname && info.dli_fname[0] != '\0') {
+      module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+    }
+    offset -= reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  }
+  if (!message.isEmpty() && !message.endsWith(u'.')) message += u'.';
+  return QStringLiteral("Exception ") + kind + QStringLiteral(" in module ") + module +
+         QStringLiteral(" at ") +
+         QString::number(static_cast<qulonglong>(offset), 16).toUpper().rightJustified(8, u'0') +
+         QStringLiteral(".\n") + message + u'\n';
+}
+
+void SetStartupHook(StartupHook hook) { g_startup_hook = std::move(hook); }
+
+void ReadRegionalDecimalSeparator() {
+  // The environment is read again, so a changed setting is seen.
+  std::setlocale(LC_NUMERIC, "");
+  const std::lconv* conventions = std::localeconv();
+  const QString symbol = QString::fromLocal8Bit(conventions ? conventions->decimal_point : ".");
+  reactance::SetDecimalSeparator(reactance::SeparatorForSymbol(symbol.toStdU16String()));
+}
+
+int RunApplication(int& argc, char** argv) {
+  TApplication application(argc, argv);
+  try {
+    RunStartupHook(StartupStep::kInitialise);
+
+    // On an X11 or Wayland desktop an ordinary top-level window has its taskbar
+    // entry already; the About window is owned by the main window and has none.
+    RunStartupHook(StartupStep::kTaskbarFlag);
+
+    // Before the main window: the tray icon copies the title as its tooltip.
+    RunStartupHook(StartupStep::kTitle);
+    application.SetTitle(ApplicationTitleText());
+
+    RunStartupHook(StartupStep::kCreateMainWindow);
+    Form4 = new TForm4;
+    application.SetMainForm(Form4);
+
+    // Create the About window (hidden, owned by the main window).
+    RunStartupHook(StartupStep::kCreateAboutWindow);
+    CreateAboutWindow(Form4);
+  } catch (...) {
+    const QString text = StartupFailureText(std::current_exception());
+    application.SetMainForm(nullptr);
+    delete Form4;
+    Form4 = nullptr;
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Application Error"), text,
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    return 1;
+  }
+
+  // Run: show the main window and take events until it closes.
+  Form4->show();
+  Form4->activateWindow();
+  application.exec();
+
+  // The About window and the tray icon go with the main window.
+  application.SetMainForm(nullptr);
+  delete Form4;
+  Form4 = nullptr;
+  return 0;
+}
+
+}  // namespace reactance::ui

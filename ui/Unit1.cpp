@@ -1,0 +1,3 @@
+#include "Unit1.hpp"
+
+void CreateAboutWindow(TForm4* /*owner*/) {}

@@ -1,0 +1,204 @@
+#include "Unit4.hpp"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <stdexcept>
+
+#include "Frame.hpp"
+#include "TrayIcon.hpp"
+#include "UnitComboBox.hpp"
+#include "app_icon.hpp"
+#include "reactance/calculations.hpp"
+#include "reactance/units.hpp"
+#include "ui_Unit4.h"
+
+TForm4* Form4 = nullptr;
+
+namespace {
+
+// Only these fields switch their hint display on; every other control takes the
+// window's, which is off.
+bool ShowsHint(const QObject* control) {
+  static const char* const kNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
+                                       "Edit6", "Edit7", "Edit8", "Edit9"};
+  for (const char* name : kNames) {
+    if (control->objectName() == QLatin1String(name)) return true;
+  }
+  return false;
+}
+
+reactance::FieldId FieldOrThrow(std::string_view name) {
+  const auto id = reactance::FieldByName(name);
+  if (!id) throw std::out_of_range("no such field: " + std::string(name));
+  return *id;
+}
+
+}  // namespace
+
+TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm4>()) {
+  ui_->setupUi(this);
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                 Qt::WindowCloseButtonHint);
+  setFixedSize(402, 130);
+  setWindowIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())));
+  ApplyFonts();
+  FillSelectors();
+
+  for (int number = 1; number <= 12; ++number) {
+    QLineEdit* edit = Edit(number);
+    edit->setToolTipDuration(2500);
+    edit->installEventFilter(this);
+  }
+  ui_->PageControl1->installEventFilter(this);
+
+  using reactance::ui::ConnectDispatched;
+  ConnectDispatched(ui_->Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  ConnectDispatched(ui_->Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+  ConnectDispatched(ui_->Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+  ConnectDispatched(ui_->Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+
+  ui_->PageControl1->setCurrentIndex(0);
+  ui_->PageControl1->tabBar()->setFocus();
+
+  InstallPopupMenuAndTrayIcon(this);
+}
+
+TForm4::~TForm4() = default;
+
+void TForm4::ApplyFonts() {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(13);
+  font.setBold(true);
+  setFont(font);
+  for (QLabel* label : findChildren<QLabel*>()) {
+    QFont label_font = font;
+    if (label->objectName() == QLatin1String("Label9")) {
+      label_font.setPixelSize(15);
+    } else if (label->objectName() != QLatin1String("Label13")) {
+      label_font.setPixelSize(19);
+    }
+    label->setFont(label_font);
+  }
+}
+
+void TForm4::FillSelectors() {
+  for (const reactance::UnitSelector& selector : reactance::UnitSelectors()) {
+    TUnitComboBox* box = ComboBox(FieldOrThrow(selector.name).number);
+    for (const reactance::Unit& unit : selector.units) {
+      if (unit.listed) {
+        box->addItem(
+            QString::fromUtf16(unit.text.data(), static_cast<qsizetype>(unit.text.size())));
+      }
+    }
+    box->SetTextAndItem(QString::fromUtf16(selector.start_text.data(),
+                                           static_cast<qsizetype>(selector.start_text.size())),
+                        selector.start_item);
+  }
+}
+
+QLineEdit* TForm4::Edit(int number) const {
+  return findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+}
+
+TUnitComboBox* TForm4::ComboBox(int number) const {
+  return findChild<TUnitComboBox*>(QStringLiteral("ComboBox%1").arg(number));
+}
+
+QTabWidget* TForm4::PageControl() const { return ui_->PageControl1; }
+
+std::u16string TForm4::ReadField(std::string_view name) {
+  const reactance::FieldId id = FieldOrThrow(name);
+  const QString text =
+      id.selector ? ComboBox(id.number)->lineEdit()->text() : Edit(id.number)->text();
+  return text.toStdU16String();
+}
+
+void TForm4::WriteField(std::string_view name, std::u16string_view text) {
+  const reactance::FieldId id = FieldOrThrow(name);
+  const QString value = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  if (id.selector) {
+    ComboBox(id.number)->setEditText(value);
+  } else {
+    Edit(id.number)->setText(value);
+  }
+}
+
+void TForm4::EnableField(std::string_view name) {
+  const reactance::FieldId id = FieldOrThrow(name);
+  if (id.selector) {
+    ComboBox(id.number)->setEnabled(true);
+  } else {
+    Edit(id.number)->setEnabled(true);
+  }
+}
+
+void TForm4::ShowPrompt(std::u16string_view text) {
+  reactance::ui::ShowPromptBox(
+      QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void TForm4::Button1Click() { reactance::CalcXc(*this); }
+void TForm4::Button2Click() { reactance::CalcC(*this); }
+void TForm4::Button3Click() { reactance::CalcXL(*this); }
+void TForm4::Button4Click() { reactance::CalcL(*this); }
+
+void TForm4::SwitchTab(int step) {
+  QTabWidget* pages = ui_->PageControl1;
+  const int count = pages->count();
+  QWidget* focus = QApplication::focusWidget();
+  const bool on_page = focus && pages->currentWidget()->isAncestorOf(focus);
+  const int index = (pages->currentIndex() + step + count) % count;
+  pages->setCurrentIndex(index);
+  if (on_page) {
+    // The first control of every tab in its keyboard order is its first input field.
+    static const int kFirstFields[] = {1, 3, 7, 10};
+    Edit(kFirstFields[index])->setFocus(Qt::TabFocusReason);
+  }
+}
+
+void TForm4::PlaceOnDesktop() {
+  const QScreen* screen = this->screen();
+  if (!screen) return;
+  const QRect desktop = screen->virtualGeometry();
+  const QSize outer = frameGeometry().size();
+  const int left =
+      std::max(desktop.width() / 2 + desktop.left() - outer.width() / 2, desktop.left());
+  const int top =
+      std::max(desktop.height() / 2 + desktop.top() - outer.height() / 2, desktop.top());
+  move(left, top);
+}
+
+bool TForm4::event(QEvent* event) {
+  if (event->type() == QEvent::Show && !placed_) {
+    placed_ = true;
+    PlaceOnDesktop();
+  }
+  return QWidget::event(event);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    // A disabled field takes no mouse input, so it shows no hint either.
+    const auto* control = static_cast<QWidget*>(watched);
+    if (!control->isEnabled() || !ShowsHint(control)) return true;
+  } else if (watched == ui_->PageControl1 && event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & Qt::ControlModifier) &&
+        (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+      const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+      SwitchTab(back ? -1 : 1);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

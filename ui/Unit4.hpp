@@ -1,0 +1,71 @@
+// The main window: four tabs, one calculation each, and the calculations' view of
+// its controls.
+#pragma once
+
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "reactance/field_port.hpp"
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QSystemTrayIcon;
+class QTabWidget;
+class TUnitComboBox;
+
+namespace Ui {
+class TForm4;
+}
+
+class TForm4 : public QWidget, public reactance::TFieldPort {
+  Q_OBJECT
+ public:
+  explicit TForm4(QWidget* parent = nullptr);
+  ~TForm4() override;
+
+  // The controls, by their names.
+  QLineEdit* Edit(int number) const;          // 1..12
+  TUnitComboBox* ComboBox(int number) const;  // 1..12
+  QTabWidget* PageControl() const;
+
+  // TFieldPort over the controls.
+  std::u16string ReadField(std::string_view name) override;
+  void WriteField(std::string_view name, std::u16string_view text) override;
+  void EnableField(std::string_view name) override;
+  void ShowPrompt(std::u16string_view text) override;
+
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  // The popup menu's commands (with the tray icon, in TrayIcon.cpp).
+  void N1Click();
+  void N3Click();
+
+  // Filled in by InstallPopupMenuAndTrayIcon while the window is built.
+  QMenu* PopupMenu1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* N2 = nullptr;
+  QAction* N3 = nullptr;
+  QSystemTrayIcon* TrayIcon1 = nullptr;
+
+ protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ApplyFonts();
+  void FillSelectors();
+  void PlaceOnDesktop();
+  // Ctrl+Tab and Ctrl+Shift+Tab from the tab strip or any control of a tab.
+  void SwitchTab(int step);
+
+  std::unique_ptr<Ui::TForm4> ui_;
+  bool placed_ = false;
+};
+
+// The main window, once the start-up sequence has created it.
+extern TForm4* Form4;

@@ -1,0 +1,3 @@
+#include "Frame.hpp"
+
+int main(int argc, char** argv) { return reactance::ui::RunApplication(argc, argv); }
