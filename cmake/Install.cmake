@@ -1,0 +1,59 @@
+# Installation and packaging. Each rule names the target it installs, so a
+# build without the Qt program (or without the driver) still installs the rest.
+
+# Windows: the executable carries the icon MAINICON, the version block and the
+# manifest, and runs in the GUI subsystem.
+if(WIN32 AND TARGET reactance AND REACTANCE_RC_FILE)
+  target_sources(reactance PRIVATE ${REACTANCE_RC_FILE})
+  set_source_files_properties(${REACTANCE_RC_FILE} TARGET_DIRECTORY reactance PROPERTIES
+                              OBJECT_DEPENDS "${REACTANCE_ICO_FILE};${REACTANCE_MANIFEST_FILE}")
+  set_target_properties(reactance PROPERTIES WIN32_EXECUTABLE ON)
+  if(MSVC)
+    # The manifest comes from the resource script; a second one from the
+    # linker would clash with it.
+    target_link_options(reactance PRIVATE /MANIFEST:NO)
+  endif()
+endif()
+
+if(TARGET reactance)
+  install(TARGETS reactance RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  if(UNIX AND NOT APPLE AND REACTANCE_DESKTOP_FILE)
+    install(FILES ${REACTANCE_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${REACTANCE_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    install(FILES ${REACTANCE_ICON_DIR}/reactance.svg
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+    foreach(size IN LISTS REACTANCE_ICON_SIZES)
+      install(FILES ${REACTANCE_ICON_DIR}/reactance-${size}.png
+              DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+              RENAME reactance.png)
+    endforeach()
+  endif()
+endif()
+if(TARGET reactance-cli)
+  install(TARGETS reactance-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# A Debian package: cpack -G DEB in the build folder.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME reactance)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "${REACTANCE_SITE_NAME}")
+set(CPACK_PACKAGE_CONTACT "Reactance maintainers <reactance@${REACTANCE_SITE_NAME}>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Reactance calculator for capacitors and inductors")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A small desktop calculator for alternating-current circuits: the reactance of a\n\
+capacitor or an inductor from its capacitance or inductance and the frequency, and\n\
+back. The user interface is in Russian. Comes with reactance-cli, a headless\n\
+driver for shells and scripts.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://${REACTANCE_SITE_NAME}/")
+# The shared libraries the programs link (Qt, the C++ runtime) are found by
+# dpkg-shlibdeps; Tahoma from Wine is only the nicer font for the windows.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wine)
+include(CPack)
