@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QWindow>
 #include <stdexcept>
 
 #include "Frame.hpp"
@@ -179,9 +180,18 @@ void TForm4::PlaceOnDesktop() {
 }
 
 bool TForm4::event(QEvent* event) {
-  if (event->type() == QEvent::Show && !placed_) {
-    placed_ = true;
+  if (event->type() == QEvent::Show && placement_ == Placement::kNotShown) {
     PlaceOnDesktop();
+    placement_ = Placement::kAwaitingFrame;
+  } else if (placement_ == Placement::kAwaitingFrame &&
+             (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate ||
+              event->type() == QEvent::Paint)) {
+    // An X11 window manager tells the size of its frame only once the window is
+    // mapped; the centring is done again with the real outer size, once.
+    if (windowHandle() && !windowHandle()->frameMargins().isNull()) {
+      placement_ = Placement::kPlaced;
+      PlaceOnDesktop();
+    }
   }
   return QWidget::event(event);
 }

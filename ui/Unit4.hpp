@@ -64,7 +64,8 @@ class TForm4 : public QWidget, public reactance::TFieldPort {
   void SwitchTab(int step);
 
   std::unique_ptr<Ui::TForm4> ui_;
-  bool placed_ = false;
+  enum class Placement { kNotShown, kAwaitingFrame, kPlaced };
+  Placement placement_ = Placement::kNotShown;
 };
 
 // The main window, once the start-up sequence has created it.
