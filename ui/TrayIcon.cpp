@@ -1,9 +1,136 @@
 #include "TrayIcon.hpp"
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSystemTrayIcon>
+
+#include "Frame.hpp"
+#include "Unit1.hpp"
 #include "Unit4.hpp"
+#include "app_icon.hpp"
 
-void InstallPopupMenuAndTrayIcon(TForm4* /*form*/) {}
+namespace {
 
-void TForm4::N1Click() {}
+bool notificationAreaRefuses = false;
 
-void TForm4::N3Click() {}
+// The tooltip field of the notification area holds 127 characters.
+constexpr int kTooltipLength = 127;
+
+// Menu commands run once the menu has closed, each through the one dispatch.
+void ConnectCommand(QAction* action, TForm4* form, void (TForm4::*handler)()) {
+  QObject::connect(
+      action, &QAction::triggered, form,
+      [form, handler] { reactance::ui::Dispatch([form, handler] { (form->*handler)(); }); },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+namespace reactance::ui {
+
+void SetNotificationAreaRefusesForTesting(bool refuses) { notificationAreaRefuses = refuses; }
+
+}  // namespace reactance::ui
+
+TPopupMenuAndTrayIcon::TPopupMenuAndTrayIcon(TForm4* form) : QObject(form), form_(form) {
+  setObjectName(QStringLiteral("PopupMenuAndTrayIcon"));
+
+  QMenu* menu = new QMenu(form);
+  menu->setObjectName(QStringLiteral("PopupMenu1"));
+  form->PopupMenu1 = menu;
+  form->N1 = menu->addAction(QStringLiteral("О программе"));
+  form->N1->setObjectName(QStringLiteral("N1"));
+  form->N2 = menu->addSeparator();
+  form->N2->setObjectName(QStringLiteral("N2"));
+  form->N3 = menu->addAction(QStringLiteral("Закрыть"));
+  form->N3->setObjectName(QStringLiteral("N3"));
+  ConnectCommand(form->N1, form, &TForm4::N1Click);
+  ConnectCommand(form->N3, form, &TForm4::N3Click);
+
+  // Context-menu requests that no control takes for itself rise to the window.
+  form->setContextMenuPolicy(Qt::DefaultContextMenu);
+  form->installEventFilter(this);
+
+  if (notificationAreaRefuses) {
+    reactance::ui::Raise(reactance::EOutOfResources(u"Cannot create shell notification icon"));
+  }
+
+  auto* icon = new QSystemTrayIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())), form);
+  icon->setObjectName(QStringLiteral("TrayIcon1"));
+  form->TrayIcon1 = icon;
+  const auto* app = reactance::ui::Application();
+  icon->setToolTip(app != nullptr ? app->Title().left(kTooltipLength) : QString());
+  // Hosts that draw the menu themselves (a D-Bus tray) take it from here; on an
+  // X11 tray the filter below opens it on release instead of Qt's press.
+  icon->setContextMenu(menu);
+  qApp->installEventFilter(this);
+  // Without a notification area the icon waits, and Qt docks it as soon as one
+  // appears, and again whenever the tray host starts anew.
+  icon->show();
+}
+
+void TPopupMenuAndTrayIcon::PopUpFromTrayIcon(const QPoint& pointer) {
+  form_->PopupMenu1->popup(pointer);
+}
+
+bool TPopupMenuAndTrayIcon::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_ && event->type() == QEvent::ContextMenu) return FormContextMenu(event);
+  if (watched == form_ && event->type() == QEvent::KeyPress) return FormKeyPress(event);
+  if (watched->inherits("QSystemTrayIconSys")) return TrayIconMouse(event);
+  return QObject::eventFilter(watched, event);
+}
+
+bool TPopupMenuAndTrayIcon::FormContextMenu(QEvent* event) {
+  auto* request = static_cast<QContextMenuEvent*>(event);
+  // A keyboard request carries no position of its own.
+  const QPoint at = request->reason() == QContextMenuEvent::Keyboard
+                        ? form_->mapToGlobal(QPoint(0, 0))
+                        : request->globalPos();
+  form_->PopupMenu1->popup(at);
+  request->accept();
+  return true;
+}
+
+bool TPopupMenuAndTrayIcon::FormKeyPress(QEvent* event) {
+  // Shift+F10 asks for the context menu as the menu key does (Qt's X11 layer
+  // knows only the key); no control took it on its way up, so it goes to the
+  // focused control and rises from there like any other request.
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier) return false;
+  QWidget* target = form_->focusWidget();
+  if (target == nullptr) target = form_;
+  const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+  QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at),
+                            key->modifiers());
+  QApplication::sendEvent(target, &request);
+  return true;
+}
+
+bool TPopupMenuAndTrayIcon::TrayIconMouse(QEvent* event) {
+  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) {
+    return false;
+  }
+  if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
+  // Qt's X11 icon opens its menu on the press; the menu belongs to the release.
+  if (event->type() == QEvent::MouseButtonRelease) PopUpFromTrayIcon(QCursor::pos());
+  return true;
+}
+
+void InstallPopupMenuAndTrayIcon(TForm4* form) { new TPopupMenuAndTrayIcon(form); }
+
+TPopupMenuAndTrayIcon* PopupMenuAndTrayIcon(const TForm4* form) {
+  return form->findChild<TPopupMenuAndTrayIcon*>(QStringLiteral("PopupMenuAndTrayIcon"),
+                                                 Qt::FindDirectChildrenOnly);
+}
+
+void TForm4::N1Click() {
+  if (Form1 != nullptr) Form1->Show();
+}
+
+void TForm4::N3Click() { close(); }

@@ -1,3 +1,180 @@
 #include "Unit1.hpp"
 
-void CreateAboutWindow(TForm4* /*owner*/) {}
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <algorithm>
+
+#include "Frame.hpp"
+#include "NativeWindow.hpp"
+#include "Unit4.hpp"
+#include "ui_Unit1.h"
+
+#ifndef REACTANCE_SITE_NAME
+#error "REACTANCE_SITE_NAME must come from the build"
+#endif
+
+TForm1* Form1 = nullptr;
+
+namespace reactance {
+
+QString SiteCaption() {
+  QString name = QStringLiteral(REACTANCE_SITE_NAME);
+  if (!name.isEmpty()) name[0] = name[0].toUpper();
+  return name;
+}
+
+QUrl SiteHomePage() {
+  QUrl url;
+  url.setScheme(QStringLiteral("http"));
+  url.setHost(QStringLiteral(REACTANCE_SITE_NAME).toLower());
+  url.setPath(QStringLiteral("/"));
+  return url;
+}
+
+QPoint CentredOn(const QRect& workArea, const QSize& outerSize) {
+  return {workArea.left() + workArea.width() / 2 - outerSize.width() / 2,
+          workArea.top() + workArea.height() / 2 - outerSize.height() / 2};
+}
+
+QPoint MovedToMonitor(const QRect& frame, const QRect& fromMonitor, const QRect& toMonitor) {
+  QPoint pos = toMonitor.topLeft() + (frame.topLeft() - fromMonitor.topLeft());
+  pos.setX(std::min(pos.x(), toMonitor.left() + toMonitor.width() - frame.width()));
+  pos.setY(std::min(pos.y(), toMonitor.top() + toMonitor.height() - frame.height()));
+  return pos;
+}
+
+}  // namespace reactance
+
+namespace {
+
+// The layout was drawn at 96 dpi in pixel heights; Qt scales logical pixels to
+// the screen, so pixel sizes keep the proportions on any screen. Every attribute
+// is set so that nothing comes from the owner's font.
+QFont TahomaFont(int pixelSize, bool bold, bool underline = false) {
+  QFont font(QStringLiteral("Tahoma"));
+  font.setPixelSize(pixelSize);
+  font.setBold(bold);
+  font.setItalic(false);
+  font.setUnderline(underline);
+  return font;
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_unique<Ui::TForm1>()) {
+  ui_->setupUi(this);
+  Label1 = ui_->Label1;
+  Label2 = ui_->Label2;
+  Label3 = ui_->Label3;
+  Label4 = ui_->Label4;
+  Label5 = ui_->Label5;
+
+  // A normal title bar with minimise and close but no way to resize: the X11
+  // size hints that fix the size also take the maximise button away.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setFixedSize(357, 136);
+  // Closing only hides the window, and it must never count as the last window.
+  setAttribute(Qt::WA_QuitOnClose, false);
+
+  setFont(TahomaFont(11, false));
+  for (QLabel* label : {Label1, Label2, Label3, Label5}) label->setFont(TahomaFont(16, true));
+  Label4->setFont(TahomaFont(19, true, true));
+
+  Label4->setText(reactance::SiteCaption());
+  QPalette link = Label4->palette();
+  link.setColor(QPalette::WindowText, QColor(0, 0, 255));
+  Label4->setPalette(link);
+  Label4->installEventFilter(this);
+
+  for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
+    label->setFocusPolicy(Qt::NoFocus);
+    label->adjustSize();
+  }
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::Show() {
+  if (isHidden()) {
+    Place();
+    show();
+    if (!isMinimized()) activateWindow();
+  }
+  raise();
+}
+
+void TForm1::Place() {
+  QWidget* active = QApplication::activeWindow();
+  QScreen* target = active != nullptr ? active->screen() : QGuiApplication::primaryScreen();
+  if (target == nullptr) return;
+
+  if (!placed_) {
+    // The frame is not known before the first showing; the main window wears
+    // the same decorations, so its margins stand in for ours.
+    QSize outer = size();
+    if (QWidget* owner = parentWidget()) outer += owner->frameSize() - owner->size();
+    QRect area = target->availableGeometry();
+    QPoint pos = reactance::CentredOn(area, outer);
+    if (active == nullptr) {
+      QRect desktop = target->virtualGeometry();
+      pos.setX(std::max(pos.x(), desktop.left()));
+      pos.setY(std::max(pos.y(), desktop.top()));
+    }
+    move(pos);
+    placed_ = true;
+    return;
+  }
+
+  // Later showings keep the place the window had; only a change of monitor moves it.
+  QScreen* current = QGuiApplication::screenAt(frameGeometry().center());
+  if (current == nullptr) current = screen();
+  if (current != nullptr && current != target) {
+    move(reactance::MovedToMonitor(frameGeometry(), current->geometry(), target->geometry()));
+  }
+}
+
+void TForm1::Label4Click() { QDesktopServices::openUrl(reactance::SiteHomePage()); }
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The toolkit would put the program's name into an empty title; this window
+  // has none.
+  reactance::ClearNativeTitle(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != Label4) return QWidget::eventFilter(watched, event);
+  // A click is a left press and a left release on the label; each click of a
+  // double click counts, so every click opens the site.
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) label4Pressed_ = true;
+      break;
+    case QEvent::MouseButtonRelease: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton && label4Pressed_) {
+        label4Pressed_ = false;
+        if (Label4->rect().contains(mouse->position().toPoint())) {
+          reactance::ui::Dispatch([this] { Label4Click(); });
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void CreateAboutWindow(TForm4* owner) {
+  Form1 = new TForm1(owner);
+  // The main window takes the About window with it when it goes.
+  QObject::connect(Form1, &QObject::destroyed, [] { Form1 = nullptr; });
+}

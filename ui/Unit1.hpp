@@ -1,8 +1,74 @@
-// The About window.
+// The About window: two lines on what the program computes, the maker's web site
+// as a link, and a word of thanks. Created hidden at start; the popup menu shows it.
 #pragma once
 
-class TForm4;
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <memory>
 
-// Creates the About window, hidden, owned by the main window so that it goes
-// with it.
+class QLabel;
+class TForm4;
+namespace Ui {
+class TForm1;
+}
+
+class TForm1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(QWidget* owner);
+  ~TForm1() override;
+
+  // What "О программе" does: shows the window, placed as below, and brings it
+  // to the front. A window that is already open is only raised; a minimised one
+  // stays minimised.
+  void Show();
+
+  // Opens the maker's home page in the default browser. Fire and forget: the
+  // user learns nothing when no browser is there.
+  void Label4Click();
+
+  QLabel* Label1;
+  QLabel* Label2;
+  QLabel* Label3;
+  QLabel* Label4;
+  QLabel* Label5;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void Place();
+
+  std::unique_ptr<Ui::TForm1> ui_;
+  bool placed_ = false;
+  bool label4Pressed_ = false;
+};
+
+// The one About window, owned by the main window; null before the start-up
+// sequence creates it.
+extern TForm1* Form1;
+
+// Start-up step: builds the About window hidden, owned by the main window.
 void CreateAboutWindow(TForm4* owner);
+
+namespace reactance {
+
+// The site as the link shows it ("Example.org") and the address it opens.
+QString SiteCaption();
+QUrl SiteHomePage();
+
+// Where a window of the given outer size goes when it is centred on a work
+// area: each half is rounded down, as the original placement did.
+QPoint CentredOn(const QRect& workArea, const QSize& outerSize);
+
+// Where a window that was left on one monitor reappears on another: the same
+// offset from the monitor's corner, pulled back inside its right and bottom edges.
+QPoint MovedToMonitor(const QRect& frame, const QRect& fromMonitor, const QRect& toMonitor);
+
+}  // namespace reactance
