@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QShowEvent>
@@ -51,6 +52,19 @@ void RegisterTahoma() {
 }
 
 QString Caption() { return g_application ? g_application->Title() : QString(); }
+
+// Shows a box modal over the whole application. Afterwards the window that was
+// active is active again, with the keyboard focus where it was.
+void ExecModal(QMessageBox& box) {
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  if (active && active->isVisible()) {
+    active->activateWindow();
+    if (focus && active->isAncestorOf(focus)) focus->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
 
 // The prompt box sits in the middle of the work area of its owner's screen, not
 // over its owner as Qt would place it.
@@ -147,7 +161,7 @@ void ShowCurrentException() noexcept {
     QMessageBox box(QMessageBox::Critical, Caption(), ErrorDisplayText(message), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ExecModal(box);
   } catch (...) {
     // The display itself failed (out of memory): nothing is left to report it.
   }
@@ -159,7 +173,7 @@ void ShowPromptBox(const QString& text) {
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Ok);
-  box.exec();
+  ExecModal(box);
 }
 
 QString StartupFailureText(std::exception_ptr error) {

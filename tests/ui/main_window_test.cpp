@@ -1,0 +1,621 @@
+// The main window through its real widgets: start state, the worked examples,
+// the prompt and the error box, unit completion, keyboard and hints.
+#include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
+#include <clocale>
+#include <memory>
+#include <stdexcept>
+
+#include "Frame.hpp"
+#include "Unit4.hpp"
+#include "UnitComboBox.hpp"
+#include "reactance/errors.hpp"
+#include "reactance/number_text.hpp"
+#include "ui_test_support.hpp"
+
+using reactance::ui::testing::SeenBox;
+using reactance::ui::testing::Type;
+using reactance::ui::testing::WithModalBox;
+
+namespace {
+
+const QString kTitle = QStringLiteral("Расчет реактивного сопротивления");
+
+// Makes the regional decimal symbol that of the given locale and tells the
+// application, as the desktop would.
+void UseNumericLocale(const char* locale) {
+  qputenv("LC_NUMERIC", locale);
+  QEvent change(QEvent::LocaleChange);
+  QCoreApplication::sendEvent(qApp, &change);
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm4> form_;
+
+  QLineEdit* Edit(int n) const { return form_->Edit(n); }
+  TUnitComboBox* Combo(int n) const { return form_->ComboBox(n); }
+  QPushButton* Button(int n) const {
+    return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(n));
+  }
+  QTabWidget* Pages() const { return form_->PageControl(); }
+
+  // Replaces a field's text as the user would: focus, select all, type.
+  void Enter(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty()) {
+      QTest::keyClick(field, Qt::Key_Delete);
+    } else {
+      Type(field, text);
+    }
+  }
+  // Picks a unit from a selector's list by its text.
+  void Pick(int combo, const QString& unit) {
+    const int index = Combo(combo)->findText(unit);
+    QVERIFY2(index >= 0, qPrintable(unit));
+    Combo(combo)->setCurrentIndex(index);
+  }
+  void ShowTab(int index) { Pages()->setCurrentIndex(index); }
+
+ private slots:
+  void initTestCase() {
+    UseNumericLocale("ru_RU.UTF-8");
+    QCOMPARE(reactance::DecimalSeparator(), u',');
+  }
+
+  void init() {
+    form_ = std::make_unique<TForm4>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+  void cleanup() { form_.reset(); }
+
+  void startState() {
+    QCOMPARE(form_->windowTitle(), kTitle);
+    QCOMPARE(form_->size(), QSize(402, 130));
+    QCOMPARE(form_->minimumSize(), form_->maximumSize());
+    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(form_->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!form_->windowIcon().isNull());
+
+    QCOMPARE(Pages()->geometry(), QRect(0, 8, 405, 125));
+    QCOMPARE(Pages()->currentIndex(), 0);
+    const QStringList captions = {QStringLiteral("   Xc  "), QStringLiteral("    C"),
+                                  QStringLiteral("   XL  "), QStringLiteral("     L")};
+    const QStringList pages = {"TabSheet1", "TabSheet2", "XL", "TabSheet3"};
+    for (int i = 0; i < 4; ++i) {
+      QCOMPARE(Pages()->tabText(i), captions[i]);
+      QCOMPARE(Pages()->widget(i)->objectName(), pages[i]);
+    }
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Pages()->tabBar()));
+
+    for (int n = 1; n <= 12; ++n) {
+      QVERIFY(Edit(n)->text().isEmpty());
+      const bool result = n == 4 || n == 6 || n == 9 || n == 12;
+      QCOMPARE(Edit(n)->isEnabled(), !result);
+    }
+    QCOMPARE(Edit(1)->geometry(), QRect(27, 8, 86, 24));
+    QCOMPARE(Button(3)->geometry(), QRect(236, 53, 121, 28));
+
+    const QStringList farads = {"пФ", "нФ", "мкФ"};
+    const QStringList hertz = {"Гц", "кГц", "МГц", "ГГц"};
+    const QStringList ohms = {"Ом", "кОм", "МОм"};
+    const QStringList henries = {"нГн", "мкГн", "мГн", "Гн"};
+    struct Expected {
+      int combo;
+      QStringList list;
+      QString text;
+      int item;
+    };
+    const Expected selectors[] = {
+        {1, farads, "пФ", 0}, {5, hertz, "Гц", -1}, {9, ohms, "Ом", 0},     {10, ohms, "Ом", 0},
+        {6, hertz, "Гц", -1}, {2, farads, "пФ", 0}, {3, henries, "нГн", 0}, {7, hertz, "Гц", 0},
+        {11, ohms, "Ом", 0},  {12, ohms, "Ом", 0},  {8, hertz, "Гц", 0},    {4, henries, "Гн", -1},
+    };
+    for (const Expected& e : selectors) {
+      TUnitComboBox* box = Combo(e.combo);
+      QStringList items;
+      for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+      QCOMPARE(items, e.list);
+      QCOMPARE(box->currentText(), e.text);
+      QCOMPARE(box->currentIndex(), e.item);
+      QVERIFY(box->isEditable());
+    }
+
+    // Tahoma bold, with the tabled label heights (the face itself may fall back).
+    QCOMPARE(form_->font().pixelSize(), 13);
+    QVERIFY(form_->font().bold());
+    QCOMPARE(form_->findChild<QLabel*>("Label2")->font().pixelSize(), 19);
+    QCOMPARE(form_->findChild<QLabel*>("Label9")->font().pixelSize(), 15);
+    QCOMPARE(form_->findChild<QLabel*>("Label13")->font().pixelSize(), 13);
+  }
+
+  void workedExamples_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("inputs");  // first field, its unit, second, its unit
+    QTest::addColumn<QString>("resultUnit");
+    QTest::addColumn<QString>("expected");
+    const QStringList xc = {"100", "нФ", "50", "Гц"};
+    QTest::newRow("Xc Ом") << 0 << xc << "Ом"
+                           << "31830,9886183791";
+    QTest::newRow("Xc кОм") << 0 << xc << "кОм"
+                            << "31,8309886183791";
+    QTest::newRow("Xc МОм") << 0 << xc << "МОм"
+                            << "0,0318309886183791";
+    QTest::newRow("Xc 1 MHz") << 0 << QStringList{"100", "пФ", "1", "МГц"} << "Ом"
+                              << "1591,54943091895";
+    const QStringList c = {"1000", "Ом", "50", "Гц"};
+    QTest::newRow("C пФ") << 1 << c << "пФ"
+                          << "3183098,86183791";
+    QTest::newRow("C нФ") << 1 << c << "нФ"
+                          << "3183,09886183791";
+    QTest::newRow("C мкФ") << 1 << c << "мкФ"
+                           << "3,18309886183791";
+    QTest::newRow("XL Ом") << 2 << QStringList{"10", "мГн", "50", "Гц"} << "Ом"
+                           << "3,14159265358979";
+    QTest::newRow("XL кОм") << 2 << QStringList{"10", "мГн", "50", "Гц"} << "кОм"
+                            << "0,00314159265358979";
+    QTest::newRow("XL 1 MHz") << 2 << QStringList{"100", "мкГн", "1", "МГц"} << "Ом"
+                              << "628,318530717959";
+    QTest::newRow("XL Гн") << 2 << QStringList{"1", "Гн", "50", "Гц"} << "Ом"
+                           << "314,159265358979";
+    const QStringList l = {"100", "Ом", "50", "Гц"};
+    QTest::newRow("L пГн typed") << 3 << l << "пГн"
+                                 << "318309886183,791";
+    QTest::newRow("L нГн") << 3 << l << "нГн"
+                           << "318309886,183791";
+    QTest::newRow("L мкГн") << 3 << l << "мкГн"
+                            << "318309,886183791";
+    QTest::newRow("L мГн") << 3 << l << "мГн"
+                           << "318,309886183791";
+    QTest::newRow("L Гн") << 3 << l << "Гн"
+                          << "0,318309886183791";
+  }
+  void workedExamples() {
+    QFETCH(int, tab);
+    QFETCH(QStringList, inputs);
+    QFETCH(QString, resultUnit);
+    QFETCH(QString, expected);
+    // Per tab: first field, its selector, second field, its selector, result, its selector.
+    static const int kControls[4][6] = {
+        {1, 1, 2, 5, 4, 9}, {3, 10, 5, 6, 6, 2}, {7, 3, 8, 7, 9, 11}, {10, 12, 11, 8, 12, 4}};
+    const int* ids = kControls[tab];
+    ShowTab(tab);
+    Enter(Edit(ids[0]), inputs[0]);
+    Pick(ids[1], inputs[1]);
+    Enter(Edit(ids[2]), inputs[2]);
+    Pick(ids[3], inputs[3]);
+    // A unit that no list offers is typed.
+    if (Combo(ids[5])->findText(resultUnit) >= 0) {
+      Pick(ids[5], resultUnit);
+    } else {
+      Enter(Combo(ids[5]), resultUnit);
+    }
+    QCOMPARE(Combo(ids[5])->currentText(), resultUnit);
+    QVERIFY(!Edit(ids[4])->isEnabled());
+    QTest::mouseClick(Button(tab + 1), Qt::LeftButton);
+    QVERIFY(Edit(ids[4])->isEnabled());
+    QCOMPARE(Edit(ids[4])->text(), expected);
+    QCOMPARE(Pages()->currentIndex(), tab);
+  }
+
+  void promptBox_data() {
+    QTest::addColumn<int>("dismissal");
+    QTest::newRow("OK button") << 0;
+    QTest::newRow("Enter") << 1;
+    QTest::newRow("Esc") << 2;
+    QTest::newRow("close button") << 3;
+  }
+  void promptBox() {
+    QFETCH(int, dismissal);
+    Enter(Edit(2), "50");
+    Button(1)->setFocus();
+    const SeenBox seen =
+        WithModalBox([&] { QTest::keyClick(Button(1), Qt::Key_Space); },
+                     [&](QMessageBox* box) {
+                       switch (dismissal) {
+                         case 0:
+                           QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+                           break;
+                         case 1:
+                           QTest::keyClick(box, Qt::Key_Return);
+                           break;
+                         case 2:
+                           QTest::keyClick(box, Qt::Key_Escape);
+                           break;
+                         default:
+                           box->close();
+                           break;
+                       }
+                     });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, kTitle);
+    QCOMPARE(seen.text, QStringLiteral("Введите данные"));
+    QCOMPARE(seen.icon, QMessageBox::NoIcon);
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+    QCOMPARE(seen.default_button, QStringLiteral("OK"));
+    QVERIFY(seen.application_modal);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // The box is gone and the window is as it was: focus back on the button.
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Button(1)));
+    QVERIFY(!Edit(4)->isEnabled());
+  }
+
+  void errorBox() {
+    // Xc with f = 0 divides by zero.
+    Enter(Edit(1), "100");
+    Enter(Edit(2), "0");
+    Edit(2)->setFocus();
+    const SeenBox seen = WithModalBox([&] { QTest::mouseClick(Button(1), Qt::LeftButton); });
+    QVERIFY(seen.shown);
+    QCOMPARE(seen.title, kTitle);
+    QCOMPARE(seen.text, QStringLiteral("Floating point division by zero."));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+    QVERIFY(seen.application_modal);
+    QVERIFY(!Edit(4)->isEnabled());
+
+    // The window goes on working; the next calculation starts clean.
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    Enter(Edit(2), "50");
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(Edit(4)->text(), QStringLiteral("31830988,6183791"));
+  }
+
+  void errorKeepsEffectsMadeBeforeIt() {
+    // XL under "Гн" with an inductance that is no number enables the result field
+    // first and then fails the conversion.
+    ShowTab(2);
+    Enter(Edit(7), "<b>x</b>");
+    Pick(3, "Гн");
+    Enter(Edit(8), "50");
+    const SeenBox seen = WithModalBox([&] { QTest::mouseClick(Button(3), Qt::LeftButton); });
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    // Shown as typed, not as markup.
+    QCOMPARE(seen.text, QStringLiteral("'<b>x</b>' is not a valid floating point value."));
+    QCOMPARE(seen.format, Qt::PlainText);
+    QVERIFY(Edit(9)->isEnabled());
+    QVERIFY(Edit(9)->text().isEmpty());
+    QCOMPARE(Pages()->currentIndex(), 2);
+  }
+
+  void errorDisplayText_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Floating point division by zero"
+                            << "Floating point division by zero.";
+    QTest::newRow("full stop") << "Done."
+                               << "Done.";
+    QTest::newRow("bracket") << "(x)"
+                             << "(x)";
+    QTest::newRow("exclamation") << "x!"
+                                 << "x!";
+    QTest::newRow("hyphen") << "x-"
+                            << "x-";
+    QTest::newRow("question") << "x?"
+                              << "x?.";
+    QTest::newRow("slash") << "x/"
+                           << "x/.";
+    QTest::newRow("colon") << "x:"
+                           << "x:.";
+    QTest::newRow("digit") << "x1"
+                           << "x1.";
+    QTest::newRow("cyrillic") << "Ошибка"
+                              << "Ошибка.";
+    QTest::newRow("blank") << "x "
+                           << "x ";
+    QTest::newRow("line break") << "x\n"
+                                << "x\n";
+    QTest::newRow("empty") << ""
+                           << "";
+  }
+  void errorDisplayText() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(reactance::ui::ErrorDisplayText(message), shown);
+  }
+
+  void errorLeavingAnyEventReachesTheDisplay() {
+    // An error from an event that no control connected still reaches the box,
+    // and the loop goes on.
+    struct Thrower : QObject {
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::User) throw std::runtime_error("Out of paper");
+        return false;
+      }
+    } thrower;
+    Edit(1)->installEventFilter(&thrower);
+    const SeenBox seen = WithModalBox([&] {
+      QEvent event(QEvent::User);
+      QCoreApplication::sendEvent(Edit(1), &event);
+    });
+    QCOMPARE(seen.text, QStringLiteral("Out of paper."));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.title, kTitle);
+    Edit(1)->removeEventFilter(&thrower);
+  }
+
+  void completion_data() {
+    QTest::addColumn<int>("combo");
+    QTest::addColumn<QString>("start");     // selector text; all of it selected
+    QTest::addColumn<int>("caret");         // -1: select all; else caret there, nothing selected
+    QTest::addColumn<QString>("typed");     // characters; "\b" is Backspace
+    QTest::addColumn<QString>("text");      // what the selector then reads
+    QTest::addColumn<QString>("selected");  // its selected part
+    QTest::addColumn<int>("item");          // the list's selected item
+    QTest::newRow("к to кГц") << 5 << "Гц" << -1 << "к"
+                              << "кГц"
+                              << "Гц" << 1;
+    QTest::newRow("М to МГц") << 5 << "Гц" << -1 << "М"
+                              << "МГц"
+                              << "Гц" << 2;
+    QTest::newRow("м keeps its case") << 5 << "Гц" << -1 << "м"
+                                      << "мГц"
+                                      << "Гц" << 2;
+    QTest::newRow("м to мкГн") << 3 << "нГн" << -1 << "м"
+                               << "мкГн"
+                               << "кГн" << 1;
+    QTest::newRow("мГ to мГн") << 3 << "нГн" << -1 << "мГ"
+                               << "мГн"
+                               << "н" << 2;
+    QTest::newRow("п finds nothing") << 3 << "нГн" << -1 << "п"
+                                     << "п"
+                                     << "" << 0;
+    QTest::newRow("пГн typed") << 4 << "Гн" << -1 << "пГн"
+                               << "пГн"
+                               << "" << -1;
+    QTest::newRow("whole unit typed") << 9 << "Ом" << -1 << "Ом"
+                                      << "Ом"
+                                      << "" << 0;
+    QTest::newRow("Latin k finds nothing") << 5 << "Гц" << -1 << "k"
+                                           << "k"
+                                           << "" << -1;
+    QTest::newRow("caret inside, no match inserts") << 9 << "Ом" << 1 << "х"
+                                                    << "Охм"
+                                                    << "" << 0;
+    QTest::newRow("caret inside, whole text searched") << 9 << "к" << 0 << "О"
+                                                       << "кОм"
+                                                       << "м" << 1;
+    QTest::newRow("backspace after completion") << 5 << "Гц" << -1 << "к\b"
+                                                << "к"
+                                                << "" << -1;
+    QTest::newRow("backspace at caret") << 1 << "мкФ" << 2 << "\b"
+                                        << "мФ"
+                                        << "" << -1;
+    QTest::newRow("backspace at start") << 1 << "пФ" << 0 << "\b"
+                                        << "пФ"
+                                        << "" << -1;
+  }
+  void completion() {
+    QFETCH(int, combo);
+    QFETCH(QString, start);
+    QFETCH(int, caret);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(int, item);
+    for (int i = 0; i < 4; ++i) {
+      if (Pages()->widget(i)->isAncestorOf(Combo(combo))) ShowTab(i);
+    }
+    TUnitComboBox* box = Combo(combo);
+    box->setFocus();
+    box->lineEdit()->setText(start);
+    if (caret < 0) {
+      box->lineEdit()->selectAll();
+    } else {
+      box->lineEdit()->setCursorPosition(caret);
+    }
+    for (QChar ch : typed) {
+      if (ch == u'\b') {
+        QTest::keyClick(box, Qt::Key_Backspace);
+      } else {
+        Type(box, QString(ch));
+      }
+    }
+    QCOMPARE(box->currentText(), text);
+    QCOMPARE(box->lineEdit()->selectedText(), selected);
+    QCOMPARE(box->currentIndex(), item);
+    QCOMPARE(form_->ReadField(QStringLiteral("ComboBox%1").arg(combo).toStdString()),
+             text.toStdU16String());
+  }
+
+  void completedLowerCaseUnitIsNoUnit() {
+    // "мГц" completed from a small м is no frequency unit: f is taken as 0.
+    ShowTab(2);
+    Enter(Edit(7), "10");
+    Enter(Edit(8), "50");
+    Combo(7)->setFocus();
+    Combo(7)->lineEdit()->selectAll();
+    Type(Combo(7), "м");
+    QCOMPARE(Combo(7)->currentText(), QStringLiteral("мГц"));
+    QTest::mouseClick(Button(3), Qt::LeftButton);
+    QCOMPARE(Edit(9)->text(), QStringLiteral("0"));
+  }
+
+  void enterAndSpace() {
+    Enter(Edit(1), "100");
+    Enter(Edit(2), "50");
+    // Enter in a field or a selector presses no button.
+    QTest::keyClick(Edit(2), Qt::Key_Return);
+    Combo(5)->setFocus();
+    QTest::keyClick(Combo(5), Qt::Key_Return);
+    QTest::keyClick(Combo(5), Qt::Key_Enter);
+    QVERIFY(!Edit(4)->isEnabled());
+    QCOMPARE(Combo(5)->currentText(), QStringLiteral("Гц"));
+    // Enter on the focused button runs its calculation.
+    Button(1)->setFocus();
+    QTest::keyClick(Button(1), Qt::Key_Return);
+    QCOMPARE(Edit(4)->text(), QStringLiteral("31830988,6183791"));
+    // And so does Space.
+    Enter(Edit(1), "1000");
+    Button(1)->setFocus();
+    QTest::keyClick(Button(1), Qt::Key_Space);
+    QCOMPARE(Edit(4)->text(), QStringLiteral("3183098,86183791"));
+  }
+
+  void tabOrder() {
+    auto focusName = [] {
+      return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    auto walk = [&](int presses, Qt::Key key) {
+      QStringList names;
+      for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        names << (QApplication::focusWidget() == Pages()->tabBar() ? QStringLiteral("tabs")
+                                                                   : focusName());
+      }
+      return names;
+    };
+    // Result fields are skipped while disabled.
+    QCOMPARE(walk(7, Qt::Key_Tab), (QStringList{"Edit1", "Edit2", "Button1", "ComboBox1",
+                                                "ComboBox5", "ComboBox9", "tabs"}));
+    QCOMPARE(walk(2, Qt::Key_Backtab), (QStringList{"ComboBox9", "ComboBox5"}));
+    Edit(4)->setEnabled(true);
+    Pages()->tabBar()->setFocus();
+    QCOMPARE(walk(5, Qt::Key_Tab),
+             (QStringList{"Edit1", "Edit2", "Button1", "Edit4", "ComboBox1"}));
+
+    const QStringList orders[] = {
+        {"Edit3", "Edit5", "Edit6", "Button2", "ComboBox2", "ComboBox6", "ComboBox10", "tabs"},
+        {"Edit7", "Edit8", "Edit9", "Button3", "ComboBox3", "ComboBox7", "ComboBox11", "tabs"},
+        {"Edit10", "Edit11", "Edit12", "Button4", "ComboBox4", "ComboBox8", "ComboBox12", "tabs"}};
+    for (int tab = 1; tab <= 3; ++tab) {
+      ShowTab(tab);
+      const int result = tab == 1 ? 6 : tab == 2 ? 9 : 12;
+      Edit(result)->setEnabled(true);
+      Pages()->tabBar()->setFocus();
+      QCOMPARE(walk(8, Qt::Key_Tab), orders[tab - 1]);
+    }
+  }
+
+  void ctrlTab() {
+    QWidget* tabs = Pages()->tabBar();
+    // From the tab strip the focus stays there.
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(Pages()->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), tabs);
+    QTest::keyClick(tabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(tabs, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Pages()->currentIndex(), 3);
+    QCOMPARE(QApplication::focusWidget(), tabs);
+
+    // From a control, the focus lands on the new tab's first input field, even
+    // when another of its controls had it before.
+    Edit(10)->setFocus();
+    QTest::keyClick(Edit(10), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(Pages()->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Edit(1)));
+    Combo(9)->setFocus();
+    QTest::keyClick(Combo(9), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(Pages()->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Edit(3)));
+    Combo(10)->setFocus();
+    QTest::keyClick(Combo(10), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Pages()->currentIndex(), 0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Edit(1)));
+    // Texts stay across tab changes.
+    Enter(Edit(1), "7");
+    QTest::keyClick(Edit(1), Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(Edit(3), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Edit(1)->text(), QStringLiteral("7"));
+  }
+
+  void hints() {
+    auto hintOf = [](QWidget* control) {
+      QToolTip::hideText();
+      (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+      const QPoint inside = control->rect().center();
+      QHelpEvent event(QEvent::ToolTip, inside, control->mapToGlobal(inside));
+      QCoreApplication::sendEvent(control, &event);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QCOMPARE(hintOf(Edit(1)), QStringLiteral("Фарады"));
+    QCOMPARE(hintOf(Edit(2)), QStringLiteral("Частота (Гц)"));
+    QCOMPARE(hintOf(Edit(4)), QString());  // disabled
+    QCOMPARE(hintOf(Combo(1)), QString());
+    QCOMPARE(hintOf(Button(1)), QString());
+    QCOMPARE(hintOf(form_->findChild<QLabel*>("Label2")), QString());
+    Enter(Edit(1), "100");
+    Enter(Edit(2), "50");
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(hintOf(Edit(4)), QStringLiteral("Ом"));
+
+    ShowTab(1);
+    QCOMPARE(hintOf(Edit(3)), QStringLiteral("Реактивное сопротивление (Ом)"));
+    QCOMPARE(hintOf(Edit(5)), QStringLiteral("Частота (Гц)"));
+    QCOMPARE(hintOf(Edit(6)), QString());
+    Edit(6)->setEnabled(true);
+    QCOMPARE(hintOf(Edit(6)), QStringLiteral("Фарад"));
+    ShowTab(2);
+    QCOMPARE(hintOf(Edit(7)), QStringLiteral("Индуктивность"));
+    QCOMPARE(hintOf(Edit(8)), QStringLiteral("Частота (Гц)"));
+    QCOMPARE(hintOf(Edit(9)), QString());
+    Edit(9)->setEnabled(true);
+    QCOMPARE(hintOf(Edit(9)), QString());
+    ShowTab(3);
+    Edit(12)->setEnabled(true);
+    for (int n : {10, 11, 12}) QCOMPARE(hintOf(Edit(n)), QString());
+    QToolTip::hideText();
+
+    // Half a second until a hint comes, two and a half until it goes.
+    QCOMPARE(form_->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 500);
+    QCOMPARE(Edit(1)->toolTipDuration(), 2500);
+  }
+
+  void resultFieldAcceptsTypingOnceEnabled() {
+    Enter(Edit(1), "100");
+    Enter(Edit(2), "50");
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    Enter(Edit(4), "abc");
+    QCOMPARE(Edit(4)->text(), QStringLiteral("abc"));
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(Edit(4)->text(), QStringLiteral("31830988,6183791"));
+  }
+
+  void placementCentresOnTheDesktop() {
+    const QRect desktop = form_->screen()->virtualGeometry();
+    const QRect outer = form_->frameGeometry();
+    QCOMPARE(outer.left(),
+             std::max(desktop.width() / 2 + desktop.left() - outer.width() / 2, desktop.left()));
+    QCOMPARE(outer.top(),
+             std::max(desktop.height() / 2 + desktop.top() - outer.height() / 2, desktop.top()));
+  }
+
+  void decimalSeparatorFollowsTheLocale() {
+    UseNumericLocale("C");
+    QCOMPARE(reactance::DecimalSeparator(), u'.');
+    Enter(Edit(1), "100.0");
+    Enter(Edit(2), "50");
+    QTest::mouseClick(Button(1), Qt::LeftButton);
+    QCOMPARE(Edit(4)->text(), QStringLiteral("31830988.6183791"));
+    // Back under ",": the "." is no longer a separator.
+    UseNumericLocale("ru_RU.UTF-8");
+    QCOMPARE(reactance::DecimalSeparator(), u',');
+    const SeenBox seen = WithModalBox([&] { QTest::mouseClick(Button(1), Qt::LeftButton); });
+    QCOMPARE(seen.text, QStringLiteral("'100.0' is not a valid floating point value."));
+  }
+};
+
+int main(int argc, char** argv) {
+  reactance::ui::TApplication application(argc, argv);
+  application.SetTitle(reactance::ui::ApplicationTitleText());
+  MainWindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"

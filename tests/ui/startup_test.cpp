@@ -1,0 +1,149 @@
+// The start-up sequence as the program runs it: a normal start and end, and a
+// failure during the start-up steps.
+#include <QApplication>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include "Frame.hpp"
+#include "Unit4.hpp"
+#include "reactance/errors.hpp"
+#include "ui_test_support.hpp"
+
+Q_DECLARE_METATYPE(std::function<void()>)
+
+using reactance::ui::Raise;
+using reactance::ui::RunApplication;
+using reactance::ui::SetStartupHook;
+using reactance::ui::StartupStep;
+using reactance::ui::testing::Record;
+using reactance::ui::testing::SeenBox;
+
+namespace {
+
+// The program's only arguments: its name.
+int Run() {
+  static char name[] = "ui_startup_tests";
+  static char* argv[] = {name, nullptr};
+  int argc = 1;
+  const int code = RunApplication(argc, argv);
+  SetStartupHook({});
+  return code;
+}
+
+// Calls `check` once `ready` holds, looking every 10 ms from the program's loop.
+void When(std::function<bool()> ready, std::function<void()> check) {
+  QTimer::singleShot(10, [ready, check] {
+    if (ready()) {
+      check();
+    } else {
+      When(ready, check);
+    }
+  });
+}
+
+QMessageBox* ActiveBox() { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); }
+
+bool AnyMainWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<TForm4*>(widget)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void normalStartAndEnd() {
+    bool shown = false;
+    bool active = false;
+    QString title;
+    SetStartupHook([&](StartupStep step) {
+      if (step != StartupStep::kCreateAboutWindow) return;
+      When([] { return Form4 && Form4->isActiveWindow(); },
+           [&] {
+             shown = Form4->isVisible();
+             active = Form4->isActiveWindow();
+             title = Form4->windowTitle();
+             Form4->close();
+           });
+    });
+    QCOMPARE(Run(), 0);
+    QVERIFY(shown);
+    QVERIFY(active);
+    QCOMPARE(title, QStringLiteral("Расчет реактивного сопротивления"));
+    QVERIFY(Form4 == nullptr);
+  }
+
+  void failure_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<std::function<void()>>("raise");
+    QTest::addColumn<QString>("expected");  // %A stands for the address
+    const std::function<void()> tray = [] {
+      Raise(reactance::EOutOfResources(u"Cannot create shell notification icon"));
+    };
+    QTest::newRow("tray icon refused")
+        << int(StartupStep::kCreateMainWindow) << tray
+        << "Exception EOutOfResources in module ui_startup_tests at %A.\n"
+           "Cannot create shell notification icon.\n";
+    const std::function<void()> stop = [] { Raise(reactance::Exception(u"Stopped.")); };
+    QTest::newRow("about window, message ends in a full stop")
+        << int(StartupStep::kCreateAboutWindow) << stop
+        << "Exception Exception in module ui_startup_tests at %A.\nStopped.\n";
+    const std::function<void()> empty = [] { Raise(reactance::EConvertError(u"")); };
+    QTest::newRow("empty message") << int(StartupStep::kTitle) << empty
+                                   << "Exception EConvertError in module ui_startup_tests at "
+                                      "%A.\n\n";
+    const std::function<void()> library = [] { throw std::runtime_error("No display"); };
+    QTest::newRow("library error") << int(StartupStep::kInitialise) << library
+                                   << "Exception std::runtime_error in module ui_startup_tests "
+                                      "at %A.\nNo display.\n";
+  }
+  void failure() {
+    QFETCH(int, step);
+    QFETCH(std::function<void()>, raise);
+    QFETCH(QString, expected);
+    SeenBox seen;
+    bool main_window = true;
+    SetStartupHook([&](StartupStep current) {
+      if (current == StartupStep::kInitialise) {
+        When([] { return ActiveBox() != nullptr; },
+             [&] {
+               seen = Record(ActiveBox());
+               main_window = AnyMainWindow();
+               QTest::keyClick(ActiveBox(), Qt::Key_Return);
+             });
+      }
+      if (int(current) == step) raise();
+    });
+    QCOMPARE(Run(), 1);
+    QVERIFY(seen.shown);
+    QVERIFY(!main_window);
+    QVERIFY(Form4 == nullptr);
+    QCOMPARE(seen.title, QStringLiteral("Application Error"));
+    QCOMPARE(seen.icon, QMessageBox::Critical);
+    QCOMPARE(seen.buttons, QStringList{"OK"});
+    QVERIFY(seen.application_modal);
+    QCOMPARE(seen.format, Qt::PlainText);
+
+    // Eight hex digits, an offset into this executable.
+    const QStringList parts = expected.split(QStringLiteral("%A"));
+    QCOMPARE(parts.size(), 2);
+    const QRegularExpression pattern("^" + QRegularExpression::escape(parts[0]) + "([0-9A-F]{8})" +
+                                     QRegularExpression::escape(parts[1]) + "$");
+    const QRegularExpressionMatch match = pattern.match(seen.text);
+    QVERIFY2(match.hasMatch(), qPrintable(seen.text));
+    const qulonglong offset = match.captured(1).toULongLong(nullptr, 16);
+    QVERIFY(offset > 0);
+    QVERIFY(offset < std::filesystem::file_size("/proc/self/exe"));
+  }
+};
+
+QTEST_APPLESS_MAIN(StartupTest)
+#include "startup_test.moc"
