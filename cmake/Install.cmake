@@ -12,6 +12,10 @@ if(WIN32 AND TARGET reactance AND REACTANCE_RC_FILE)
     # The manifest comes from the resource script; a second one from the
     # linker would clash with it.
     target_link_options(reactance PRIVATE /MANIFEST:NO)
+  elseif(MINGW)
+    # Minimum operating-system and subsystem versions in the header: 5.0.
+    target_link_options(reactance PRIVATE -Wl,--major-os-version,5,--minor-os-version,0
+                        -Wl,--major-subsystem-version,5,--minor-subsystem-version,0)
   endif()
 endif()
 
