@@ -1,0 +1,154 @@
+#!/usr/bin/env bash
+# The program on a real X display with a window manager (openbox) and a tray host
+# (trayer): the icon docks, its menu opens on the right button's release,
+# "О программе" shows an About window with a truly empty title, "Закрыть" ends
+# the run with exit code 0; without a tray host the program starts all the same,
+# and the icon docks once a tray host comes and again after it restarts.
+# Usage: tray.sh BUILD_DIR
+set -euo pipefail
+build=${1:?usage: tray.sh BUILD_DIR}
+program="$build/ui/reactance"
+[ -x "$program" ] || { echo "tray: no $program (the Qt program was not built), skipped"; exit 0; }
+for tool in Xvfb openbox trayer xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "tray: $tool missing, skipped"; exit 0; }
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "tray: FAIL: $*" >&2; exit 1; }
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+openbox >/dev/null 2>&1 &
+pids+=($!)
+
+start_trayer() {
+  trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    >/dev/null 2>&1 &
+  trayer_pid=$!
+  pids+=("$trayer_pid")
+}
+
+# Polls a command for up to 5 s.
+wait_for() {
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+# The docked icon: a 22 x 22 window of the program's.
+icon_window() {
+  local w
+  for w in $(xdotool search --onlyvisible --class reactance 2>/dev/null); do
+    if xwininfo -id "$w" | grep -q 'Width: 22' && xwininfo -id "$w" | grep -q 'Height: 22'; then
+      echo "$w"
+      return 0
+    fi
+  done
+  return 1
+}
+icon_docked() { icon_window >/dev/null; }
+visible_windows() { xdotool search --onlyvisible --class reactance 2>/dev/null | wc -l; }
+
+# Right press and release on the icon's centre.
+icon_centre() {
+  local w x y
+  w=$(icon_window) || return 1
+  x=$(xwininfo -id "$w" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$w" | awk '/Absolute upper-left Y/ {print $4}')
+  echo "$((x + 11)) $((y + 11))"
+}
+
+run_program() {
+  "$program" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  pids+=("$program_pid")
+}
+
+exit_code_within() {
+  for _ in $(seq 50); do
+    if ! kill -0 "$program_pid" 2>/dev/null; then
+      wait "$program_pid"
+      return $?
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+main_window() { xdotool search --onlyvisible --name 'Расчет реактивного сопротивления' 2>/dev/null | head -1; }
+
+# 1. With a tray host.
+start_trayer
+sleep 0.5
+run_program
+wait_for icon_docked || fail "the icon did not dock"
+wait_for main_window >/dev/null || fail "no main window"
+read -r ix iy < <(icon_centre)
+
+before=$(visible_windows)
+xdotool mousemove "$ix" "$iy" click 1
+sleep 0.3
+[ "$(visible_windows)" -eq "$before" ] || fail "a left click on the icon changed the windows"
+xdotool mousemove "$ix" "$iy" mousedown 3
+sleep 0.3
+[ "$(visible_windows)" -eq "$before" ] || fail "the menu opened on the press"
+xdotool mouseup 3
+wait_for test "$(visible_windows)" -gt "$before" || fail "the menu did not open on the release"
+# "О программе": the first item.
+xdotool key Down Return
+about=""
+find_about() {
+  local w
+  for w in $(xdotool search --onlyvisible --class reactance 2>/dev/null); do
+    if xprop -id "$w" WM_TRANSIENT_FOR 2>/dev/null | grep -q 'window id'; then
+      about=$w
+      return 0
+    fi
+  done
+  return 1
+}
+wait_for find_about || fail "the About window did not show"
+title=$(xprop -id "$about" _NET_WM_NAME)
+[ "$title" = '_NET_WM_NAME(UTF8_STRING) = ' ] || fail "the About window's title is not empty: $title"
+
+# "Закрыть": past the separator, with the About window open.
+xdotool mousemove "$ix" "$iy" click 3
+sleep 0.3
+xdotool key Down Down Return
+code=0
+exit_code_within || code=$?
+[ "$code" -eq 0 ] || fail "\"Закрыть\" ended the run with $code"
+echo "tray: icon, menu on release, empty About title, \"Закрыть\" with exit code 0"
+
+# 2. Without a tray host, then with one, then with a restarted one.
+kill "$trayer_pid"
+wait "$trayer_pid" 2>/dev/null || true
+run_program
+wait_for main_window >/dev/null || fail "no main window without a tray host"
+kill -0 "$program_pid" || fail "the program ended without a tray host"
+start_trayer
+wait_for icon_docked || fail "the icon did not dock when the tray host came"
+kill "$trayer_pid"
+wait "$trayer_pid" 2>/dev/null || true
+start_trayer
+sleep 0.5
+wait_for icon_docked || fail "the icon did not come back after the tray host restarted"
+# Alt+F4 through the window manager, as a user closes it.
+xdotool windowactivate "$(main_window)"
+sleep 0.3
+xdotool key alt+F4
+code=0
+exit_code_within || code=$?
+[ "$code" -eq 0 ] || fail "closing the main window ended the run with $code"
+echo "tray: starts without a tray host; the icon docks late and after a restart"
