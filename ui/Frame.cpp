@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSpacerItem>
 #include <QWidget>
+#include <QWindow>
 #include <clocale>
 #include <cstdint>
 #include <cstdlib>
@@ -53,12 +57,28 @@ void RegisterTahoma() {
 
 QString Caption() { return g_application ? g_application->Title() : QString(); }
 
+// Qt sizes a message box to its text alone; with a short text the window manager
+// would cut the application title in the box's title bar.
+void MakeRoomForCaption(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  QFont caption_font = box.font();
+  caption_font.setBold(true);
+  // The title bar's buttons and icon take about this much beside the caption.
+  constexpr int kTitleBarExtras = 140;
+  const int width =
+      QFontMetrics(caption_font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+  grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 // Shows a box modal over the whole application. Afterwards the window that was
 // active is active again, with the keyboard focus where it was.
 void ExecModal(QMessageBox& box) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
   box.setWindowModality(Qt::ApplicationModal);
+  MakeRoomForCaption(box);
   box.exec();
   if (active && active->isVisible()) {
     active->activateWindow();
@@ -80,9 +100,18 @@ class TPromptBox : public QMessageBox {
     QScreen* screen = owner ? owner->screen() : this->screen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QSize size = frameGeometry().size();
-    move(area.x() + (area.width() - size.width()) / 2,
-         area.y() + (area.height() - size.height()) / 2);
+    // The frame is not known before the box is mapped; its owner's has the same
+    // decorations. Until the frame is known a position is the client area's.
+    QSize size = frameGeometry().size();
+    QPoint client_offset;
+    if (size == this->size() && owner && owner->windowHandle()) {
+      const QMargins frame = owner->windowHandle()->frameMargins();
+      size += QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+      client_offset = QPoint(frame.left(), frame.top());
+    }
+    move(QPoint(area.x() + (area.width() - size.width()) / 2,
+                area.y() + (area.height() - size.height()) / 2) +
+         client_offset);
   }
 };
 
