@@ -82,7 +82,10 @@ void TPopupMenuAndTrayIcon::PopUpFromTrayIcon(const QPoint& pointer) {
 bool TPopupMenuAndTrayIcon::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::ContextMenu) return FormContextMenu(event);
   if (watched == form_ && event->type() == QEvent::KeyPress) return FormKeyPress(event);
-  if (watched->inherits("QSystemTrayIconSys")) return TrayIconMouse(event);
+  // The application-wide part: only mouse buttons on Qt's X11 tray icon window.
+  const bool button =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+  if (button && watched->inherits("QSystemTrayIconSys")) return TrayIconMouse(event);
   return QObject::eventFilter(watched, event);
 }
 
@@ -113,9 +116,6 @@ bool TPopupMenuAndTrayIcon::FormKeyPress(QEvent* event) {
 }
 
 bool TPopupMenuAndTrayIcon::TrayIconMouse(QEvent* event) {
-  if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease) {
-    return false;
-  }
   if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
   // Qt's X11 icon opens its menu on the press; the menu belongs to the release.
   if (event->type() == QEvent::MouseButtonRelease) PopUpFromTrayIcon(QCursor::pos());
