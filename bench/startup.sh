@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Start-up time and idle memory of the calculator beside a minimal Qt Widgets
+# window, on a private Xvfb display without a window manager, turn about.
+#   bench/startup.sh BUILD_DIR [ROUNDS]
+# Prints the median time from exec to the first window's map, the median
+# resident memory one second after it, and the calculator's ratios to the floor.
+set -euo pipefail
+build=${1:?usage: startup.sh BUILD_DIR [ROUNDS]}
+rounds=${2:-21}
+timer="$build/bench/startup/startup_timer"
+minimal="$build/bench/startup/startup_minimal"
+program="$build/ui/reactance"
+for file in "$timer" "$minimal" "$program"; do
+  [ -x "$file" ] || { echo "missing $file: build it first" >&2; exit 2; }
+done
+
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
+mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+# A display number nobody else is using.
+display=90
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
+  display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+
+# One untimed start of each fills the file cache.
+"$timer" 200 "$minimal" >/dev/null
+"$timer" 200 "$program" >/dev/null
+
+results=$(mktemp)
+for round in $(seq "$rounds"); do
+  for name in minimal program; do
+    binary=$minimal
+    [ "$name" = program ] && binary=$program
+    echo "$name $("$timer" 1000 "$binary")" >>"$results"
+  done
+done
+
+awk -v rounds="$rounds" '
+  function median(list, n,   sorted, i, j, t) {
+    for (i = 1; i <= n; i++) sorted[i] = list[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+      t = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = t
+    }
+    return (n % 2) ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
+  }
+  {
+    split($2, m, "="); split($3, r, "=")
+    n[$1]++; map[$1, n[$1]] = m[2]; rss[$1, n[$1]] = r[2]
+  }
+  END {
+    for (who in n) {
+      for (i = 1; i <= n[who]; i++) { a[i] = map[who, i]; b[i] = rss[who, i] }
+      mm[who] = median(a, n[who]); mr[who] = median(b, n[who])
+      printf "%-8s median map %7.2f ms   median idle RSS %6.1f MB   (%d runs)\n", who, mm[who], mr[who] / 1024, n[who]
+    }
+    printf "ratio    time %.2fx   memory %.2fx\n", mm["program"] / mm["minimal"], mr["program"] / mr["minimal"]
+  }' "$results"
+rm -f "$results"
