@@ -74,8 +74,10 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
   Label4 = ui_->Label4;
   Label5 = ui_->Label5;
 
-  // A normal title bar with minimise and close but no way to resize: the X11
-  // size hints that fix the size also take the maximise button away.
+  // Owned by the main window: as a dialog-type window X11 marks it transient for
+  // its owner, so it has no taskbar entry, stays in front of the main window and
+  // is minimised with it. Minimise and close, but no way to resize: the size
+  // hints that fix the size also take maximising away.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
   setFixedSize(357, 136);
