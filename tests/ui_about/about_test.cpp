@@ -19,6 +19,7 @@
 #include "Unit1.hpp"
 #include "Unit4.hpp"
 #include "UnitComboBox.hpp"
+#include "app_icon.hpp"
 
 // Stands in for the browser: every address the program opens lands here.
 class TUrlCatcher : public QObject {
@@ -93,6 +94,10 @@ class TAboutTest : public QObject {
     // taskbar entry and stays in front of the main window.
     QCOMPARE(Form1->windowType(), Qt::Dialog);
     QVERIFY(Form1->windowTitle().isEmpty());
+    // No icon of its own: the title bar shows the application's.
+    QVERIFY(!Form1->windowIcon().isNull());
+    const QIcon appIcon(QString::fromLatin1(reactance::AppIconResource()));
+    QCOMPARE(Form1->windowIcon().pixmap(48).toImage(), appIcon.pixmap(48).toImage());
     QVERIFY(!Form1->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(Form1->size(), QSize(357, 136));
     QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
