@@ -206,6 +206,46 @@ class TAboutTest : public QObject {
              QPoint(1280 + 1024 - 359, 768 - 157));
   }
 
+  // Runs under a two-screen offscreen configuration (its own CTest entry).
+  void aboutFollowsTheActiveMonitor() {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2) QSKIP("needs two screens");
+    const QRect left = screens[0]->geometry(), right = screens[1]->geometry();
+
+    // First showing: centred on the monitor of the active window.
+    Form4->move(right.topLeft() + QPoint(100, 100));
+    Form4->activateWindow();
+    QTRY_COMPARE(Form4->screen(), screens[1]);
+    QTRY_VERIFY(Form4->isActiveWindow());
+    Form4->N1Click();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    QCOMPARE(Form1->pos(),
+             reactance::CentredOn(screens[1]->availableGeometry(), Form1->frameGeometry().size()));
+
+    // Left on the right monitor, then asked for from the left one.
+    Form1->move(right.topLeft() + QPoint(300, 200));
+    QTRY_COMPARE(Form1->screen(), screens[1]);
+    Form1->close();
+    Form4->move(left.topLeft() + QPoint(100, 100));
+    Form4->activateWindow();
+    QTRY_COMPARE(Form4->screen(), screens[0]);
+    QTRY_VERIFY(Form4->isActiveWindow());
+    Form4->N1Click();
+    QCOMPARE(Form1->pos(), left.topLeft() + QPoint(300, 200));
+
+    // Placed on the left monitor where the right one, smaller, has no room: pulled
+    // back inside its right and bottom edges.
+    Form1->move(left.topLeft() + QPoint(1000, 700));
+    Form1->close();
+    Form4->move(right.topLeft() + QPoint(100, 100));
+    Form4->activateWindow();
+    QTRY_COMPARE(Form4->screen(), screens[1]);
+    QTRY_VERIFY(Form4->isActiveWindow());
+    Form4->N1Click();
+    QCOMPARE(Form1->pos(), QPoint(right.right() + 1 - Form1->frameGeometry().width(),
+                                  right.bottom() + 1 - Form1->frameGeometry().height()));
+  }
+
   void aboutTwiceLeavesOneWindowInFront() {
     Form4->N1->trigger();
     QTRY_VERIFY(Form1->isVisible());
