@@ -3,7 +3,8 @@
 # window, on a private Xvfb display without a window manager, turn about.
 #   bench/startup.sh BUILD_DIR [ROUNDS]
 # Prints the median time from exec to the first window's map, the median
-# resident memory one second after it, and the calculator's ratios to the floor.
+# processor time used until then, the median resident memory one second after
+# the map, and the calculator's ratios to the floor.
 set -euo pipefail
 build=${1:?usage: startup.sh BUILD_DIR [ROUNDS]}
 rounds=${2:-21}
@@ -50,15 +51,15 @@ awk -v rounds="$rounds" '
     return (n % 2) ? sorted[(n + 1) / 2] : (sorted[n / 2] + sorted[n / 2 + 1]) / 2
   }
   {
-    split($2, m, "="); split($3, r, "=")
-    n[$1]++; map[$1, n[$1]] = m[2]; rss[$1, n[$1]] = r[2]
+    split($2, m, "="); split($3, c, "="); split($4, r, "=")
+    n[$1]++; map[$1, n[$1]] = m[2]; cpu[$1, n[$1]] = c[2]; rss[$1, n[$1]] = r[2]
   }
   END {
     for (who in n) {
-      for (i = 1; i <= n[who]; i++) { a[i] = map[who, i]; b[i] = rss[who, i] }
-      mm[who] = median(a, n[who]); mr[who] = median(b, n[who])
-      printf "%-8s median map %7.2f ms   median idle RSS %6.1f MB   (%d runs)\n", who, mm[who], mr[who] / 1024, n[who]
+      for (i = 1; i <= n[who]; i++) { a[i] = map[who, i]; b[i] = rss[who, i]; p[i] = cpu[who, i] }
+      mm[who] = median(a, n[who]); mr[who] = median(b, n[who]); mc[who] = median(p, n[who])
+      printf "%-8s median map %7.2f ms   processor %7.2f ms   idle RSS %6.1f MB   (%d runs)\n", who, mm[who], mc[who], mr[who] / 1024, n[who]
     }
-    printf "ratio    time %.2fx   memory %.2fx\n", mm["program"] / mm["minimal"], mr["program"] / mr["minimal"]
+    printf "ratio    time %.2fx   processor %.2fx   memory %.2fx\n", mm["program"] / mm["minimal"], mc["program"] / mc["minimal"], mr["program"] / mr["minimal"]
   }' "$results"
 rm -f "$results"
