@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The main window on a real X display with a window manager, under a Russian
+# locale: centred on the desktop with its frame, fixed size without a maximise
+# action, focus on the tab strip at start, typed Cyrillic units completed, a
+# result read back from its field, the prompt and the error box (their texts are
+# checked offscreen), and the window active again after each box.
+# Usage: main_window.sh BUILD_DIR
+set -euo pipefail
+[ -n "${MW_DEBUG:-}" ] && set -x
+build=${1:?usage: main_window.sh BUILD_DIR}
+program="$build/ui/reactance"
+[ -x "$program" ] || { echo "main_window: no $program (the Qt program was not built), skipped"; exit 0; }
+for tool in Xvfb openbox xdotool xprop xwininfo xclip setxkbmap; do
+  command -v "$tool" >/dev/null || { echo "main_window: $tool missing, skipped"; exit 0; }
+done
+locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || { echo "main_window: no ru_RU.UTF-8 locale, skipped"; exit 0; }
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "main_window: FAIL: $*" >&2
+  [ -n "${MW_DEBUG:-}" ] && cat "$work"/*.log >&2
+  exit 1
+}
+wait_for() {
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
+unset QT_QPA_PLATFORM LC_ALL
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(cat "$work/display")"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+wait_for wm_ready || fail "openbox did not start"
+# Typing Cyrillic through xdotool needs a Russian group in the keymap.
+setxkbmap -layout us,ru
+
+LANG=ru_RU.UTF-8 "$program" >"$work/program.log" 2>&1 &
+pids+=($!)
+
+title='Расчет реактивного сопротивления'
+windows() { xdotool search --onlyvisible --name "$title" 2>/dev/null; }
+one_window() { [ "$(windows | wc -l)" -eq 1 ]; }
+two_windows() { [ "$(windows | wc -l)" -eq 2 ]; }
+wait_for one_window || fail "no main window"
+main=$(windows)
+framed() { xprop -id "$main" _NET_FRAME_EXTENTS | grep -q '='; }
+wait_for framed || fail "the window manager did not frame the window"
+active_is_main() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ]; }
+active_is_box() {
+  local active
+  active=$(xdotool getactivewindow 2>/dev/null) || return 1
+  [ "$active" != "$main" ] && windows | grep -qx "$active"
+}
+wait_for active_is_main || fail "the main window is not active at start"
+sleep 0.3
+
+# Size, frame and place: the outer rectangle centred on the 1280 x 800 desktop.
+read -r fl fr ft fb < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+x=$(xwininfo -id "$main" | awk '/Absolute upper-left X/ {print $4}')
+y=$(xwininfo -id "$main" | awk '/Absolute upper-left Y/ {print $4}')
+w=$(xwininfo -id "$main" | awk '/Width:/ {print $2}')
+h=$(xwininfo -id "$main" | awk '/Height:/ {print $2}')
+[ "$w x $h" = "402 x 130" ] || fail "client area $w x $h"
+outer_w=$((w + fl + fr)); outer_h=$((h + ft + fb))
+want_x=$((1280 / 2 - outer_w / 2)); want_y=$((800 / 2 - outer_h / 2))
+[ "$((x - fl)) $((y - ft))" = "$want_x $want_y" ] ||
+  fail "outer top-left $((x - fl)),$((y - ft)), expected $want_x,$want_y"
+xprop -id "$main" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the window can be maximised"
+xprop -id "$main" WM_NORMAL_HINTS | grep -q 'minimum size: 402 by 130' || fail "the size is not fixed"
+
+field() {  # the focused field's text, through the clipboard
+  printf 'none' | xclip -selection clipboard
+  xdotool key ctrl+a ctrl+c
+  copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != none ]; }
+  wait_for copied || true
+  xclip -o -selection clipboard 2>/dev/null || true
+}
+
+# The focus starts on the tab strip: one Tab reaches Edit1. "н" completes "нФ"
+# in ComboBox1; the result is written with the Russian separator.
+xdotool key Tab
+xdotool type '100'
+xdotool key Tab Tab Tab ctrl+a
+xdotool type 'н'
+[ "$(field)" = "нФ" ] || fail "ComboBox1 did not complete н to нФ"
+xdotool key shift+Tab shift+Tab
+xdotool type '50'
+xdotool key Tab Return
+sleep 0.5
+xdotool key Tab   # the result field, enabled now
+[ "$(field)" = "31830,9886183791" ] || fail "Xc result $(field)"
+
+# The prompt: Edit1 empty.
+xdotool key shift+Tab shift+Tab shift+Tab  # back to Edit1
+xdotool key ctrl+a BackSpace Tab Tab Return
+wait_for two_windows || fail "no prompt box"
+wait_for active_is_box || fail "the prompt box is not active"
+xdotool key Return
+wait_for one_window || fail "the prompt box did not close"
+wait_for active_is_main || fail "the main window is not active after the prompt"
+
+# The error box: f = 0.
+xdotool key shift+Tab shift+Tab
+xdotool type '100'
+xdotool key Tab ctrl+a
+xdotool type '0'
+xdotool key Tab Return
+wait_for two_windows || fail "no error box"
+wait_for active_is_box || fail "the error box is not active"
+xdotool key Escape
+wait_for one_window || fail "the error box did not close"
+wait_for active_is_main || fail "the main window is not active after the error box"
+echo "main_window: centred with its frame, fixed size, completion, result, prompt and error box"
