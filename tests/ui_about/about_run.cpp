@@ -1,6 +1,7 @@
 // Whole runs of the program, from the start-up sequence to the exit code:
 //   close  - "Закрыть" while the About window is open ends the run with 0, and
 //            the About window and the tray icon go with the main window;
+//   close-minimised - the same with the main window minimised;
 //   refuse - a notification area that refuses the icon ends the start with the
 //            "Application Error" box and 1, before the main window shows.
 #include <QAction>
@@ -27,7 +28,7 @@ int Fail(const char* what) {
   return 1;
 }
 
-int CloseWithAboutOpen(int& argc, char** argv) {
+int CloseWithAboutOpen(int& argc, char** argv, bool minimised) {
   bool aboutShown = false;
   QPointer<QSystemTrayIcon> icon;
   QPointer<TForm1> about;
@@ -35,7 +36,8 @@ int CloseWithAboutOpen(int& argc, char** argv) {
     if (step != StartupStep::kCreateAboutWindow) return;
     // Runs once the loop runs: "О программе", then "Закрыть" with the window open.
     QTimer::singleShot(0, [] { Form4->N1->trigger(); });
-    QTimer::singleShot(200, [&] {
+    QTimer::singleShot(200, [&, minimised] {
+      if (minimised) Form4->showMinimized();
       aboutShown = Form1 != nullptr && Form1->isVisible();
       about = Form1;
       icon = Form4->TrayIcon1;
@@ -88,7 +90,10 @@ int TrayIconRefused(int& argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "close") == 0) return CloseWithAboutOpen(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "close") == 0) return CloseWithAboutOpen(argc, argv, false);
+  if (argc > 1 && std::strcmp(argv[1], "close-minimised") == 0) {
+    return CloseWithAboutOpen(argc, argv, true);
+  }
   if (argc > 1 && std::strcmp(argv[1], "refuse") == 0) return TrayIconRefused(argc, argv);
-  return Fail("usage: ui_about_run close|refuse");
+  return Fail("usage: ui_about_run close|close-minimised|refuse");
 }
