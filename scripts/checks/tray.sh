@@ -59,6 +59,8 @@ icon_window() {
 }
 icon_docked() { icon_window >/dev/null; }
 visible_windows() { xdotool search --onlyvisible --class reactance 2>/dev/null | wc -l; }
+# The popup menu is one more visible window than $before.
+menu_open() { [ "$(visible_windows)" -gt "$before" ]; }
 
 # Right press and release on the icon's centre.
 icon_centre() {
@@ -104,7 +106,7 @@ xdotool mousemove "$ix" "$iy" mousedown 3
 sleep 0.3
 [ "$(visible_windows)" -eq "$before" ] || fail "the menu opened on the press"
 xdotool mouseup 3
-wait_for test "$(visible_windows)" -gt "$before" || fail "the menu did not open on the release"
+wait_for menu_open || fail "the menu did not open on the release"
 # "О программе": the first item.
 xdotool key Down Return
 about=""
@@ -123,8 +125,9 @@ title=$(xprop -id "$about" _NET_WM_NAME)
 [ "$title" = '_NET_WM_NAME(UTF8_STRING) = ' ] || fail "the About window's title is not empty: $title"
 
 # "Закрыть": past the separator, with the About window open.
+before=$(visible_windows)
 xdotool mousemove "$ix" "$iy" click 3
-sleep 0.3
+wait_for menu_open || fail "the menu did not open again"
 xdotool key Down Down Return
 code=0
 exit_code_within || code=$?
