@@ -99,6 +99,8 @@ void TForm4::FillSelectors() {
       if (unit.listed) {
         box->addItem(
             QString::fromUtf16(unit.text.data(), static_cast<qsizetype>(unit.text.size())));
+        // The drop-down list's rows are 16 px high; the width follows the box.
+        box->setItemData(box->count() - 1, QSize(0, 16), Qt::SizeHintRole);
       }
     }
     box->SetTextAndItem(QString::fromUtf16(selector.start_text.data(),

@@ -1,5 +1,6 @@
 // The main window through its real widgets: start state, the worked examples,
 // the prompt and the error box, unit completion, keyboard and hints.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -134,6 +135,7 @@ class MainWindowTest : public QObject {
       QCOMPARE(box->currentText(), e.text);
       QCOMPARE(box->currentIndex(), e.item);
       QVERIFY(box->isEditable());
+      QCOMPARE(box->view()->sizeHintForRow(0), 16);
     }
 
     // Tahoma bold, with the tabled label heights (the face itself may fall back).
