@@ -4,12 +4,11 @@
 #include <cstdint>
 
 #include "reactance/errors.hpp"
+#include "wide_arith.hpp"
 
 namespace reactance {
 namespace {
 
-using u64 = std::uint64_t;
-using u32 = std::uint32_t;
 constexpr u64 kTopBit = 0x8000000000000000ULL;
 constexpr u64 kQuietBit = 0x4000000000000000ULL;
 constexpr int kMinExponent = 1 - Extended::kBias;  // of the smallest normal
@@ -45,6 +44,18 @@ Class Classify(const Extended& x, Unpacked& u) noexcept {
   u.sig = sig;
   u.exp = field - Extended::kBias;
   return Class::kFinite;
+}
+
+// The common case, a normal number, without the general classification.
+inline bool UnpackNormal(const Extended& x, Unpacked& u) noexcept {
+  const int field = x.ExponentField();
+  if (field == 0 || field == Extended::kMaxExponentField || (x.Significand() & kTopBit) == 0) {
+    return false;
+  }
+  u.sign = x.IsNegative();
+  u.exp = field - Extended::kBias;
+  u.sig = x.Significand();
+  return true;
 }
 
 constexpr Extended Make(bool sign, std::uint16_t field, u64 sig) noexcept {
@@ -107,41 +118,6 @@ Fault RoundPack(bool sign, std::int32_t exp, u64 hi, u64 lo, bool sticky, Extend
   if (field >= Extended::kMaxExponentField) return Fault::kOverflow;
   out = Make(sign, static_cast<std::uint16_t>(field), hi);
   return Fault::kNone;
-}
-
-// 64x64 -> 128-bit product from 32-bit halves.
-void MultiplyWide(u64 a, u64 b, u64& hi, u64& lo) noexcept {
-  const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
-  const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-  const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const u64 middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
-  hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
-}
-
-// Divides u1:u0 by v, where u1 < v and v has its top bit set; returns the
-// quotient and leaves the remainder (two-digit schoolbook division in base 2^32).
-u64 DivideWide(u64 u1, u64 u0, u64 v, u64& remainder) noexcept {
-  constexpr u64 b = 1ULL << 32;
-  const u64 vn1 = v >> 32, vn0 = v & 0xFFFFFFFFu;
-  const u64 un1 = u0 >> 32, un0 = u0 & 0xFFFFFFFFu;
-  u64 q1 = u1 / vn1;
-  u64 rhat = u1 - q1 * vn1;
-  while (q1 >= b || q1 * vn0 > b * rhat + un1) {
-    --q1;
-    rhat += vn1;
-    if (rhat >= b) break;
-  }
-  const u64 un21 = u1 * b + un1 - q1 * v;
-  u64 q0 = un21 / vn1;
-  rhat = un21 - q0 * vn1;
-  while (q0 >= b || q0 * vn0 > b * rhat + un0) {
-    --q0;
-    rhat += vn1;
-    if (rhat >= b) break;
-  }
-  remainder = un21 * b + un0 - q0 * v;
-  return q1 * b + q0;
 }
 
 // The result of an operation with a NaN operand: a signaling one is an invalid
@@ -209,6 +185,82 @@ Fault SubtractMagnitudes(const Unpacked& a, const Unpacked& b, Extended& out) no
 
 bool MagnitudeLess(const Unpacked& a, const Unpacked& b) noexcept {
   return a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig);
+}
+
+Fault MultiplyFinite(const Unpacked& ua, const Unpacked& ub, Extended& out) noexcept {
+  u64 hi = 0, lo = 0;
+  MultiplyWide(ua.sig, ub.sig, hi, lo);
+  std::int32_t exp = ua.exp + ub.exp + 1;
+  if ((hi & kTopBit) == 0) {
+    ShiftLeft(hi, lo, 1);
+    --exp;
+  }
+  return RoundPack(ua.sign != ub.sign, exp, hi, lo, false, out);
+}
+
+// The cases of a division that need no digits: faults, NaNs, infinities and
+// zeros. Returns true when `fault` or `out` is settled.
+bool ScreenDivision(Class ca, const Extended& a, Class cb, const Extended& b, bool sign,
+                    Fault& fault, Extended& out) noexcept {
+  if (ScreenUnsupported(ca, cb, fault)) return true;
+  if (IsNaNClass(ca) || IsNaNClass(cb)) {
+    fault = PropagateNaN(ca, a, cb, b, out);
+    return true;
+  }
+  if (ca == Class::kInfinity) {
+    if (cb == Class::kInfinity) {
+      fault = Fault::kInvalidOp;
+    } else {
+      out = Extended::Infinity(sign);
+    }
+    return true;
+  }
+  if (cb == Class::kInfinity) {
+    out = Zero(sign);
+    return true;
+  }
+  if (cb == Class::kZero) {
+    fault = ca == Class::kZero ? Fault::kInvalidOp : Fault::kZeroDivide;
+    return true;
+  }
+  if (ca == Class::kZero) {
+    out = Zero(sign);
+    return true;
+  }
+  return false;
+}
+
+// a / b for finite nonzero operands; `divide` is a 128-by-64-bit division
+// (u1:u0 / b.sig with u1 < b.sig) giving the quotient and the remainder.
+template <class WideDivide>
+Fault DivideFinite(const Unpacked& ua, const Unpacked& ub, bool sign, WideDivide divide,
+                   Extended& out) noexcept {
+  // Quotient digits of a.sig * 2^64 / b.sig: one leading bit, then 64 more.
+  u64 rem = ua.sig;
+  const bool leading = rem >= ub.sig;
+  if (leading) rem -= ub.sig;
+  u64 hi = divide(rem, 0, rem);
+  const std::int32_t exp = ua.exp - ub.exp - (leading ? 0 : 1);
+  u64 lo;
+  bool sticky;
+  if (exp + Extended::kBias >= 1) {
+    // A normal result needs of the rest only whether it reaches one half and
+    // whether anything is left beyond that, which the remainder tells without
+    // a second division.
+    const u64 complement = ub.sig - rem;
+    const bool half = rem >= complement;
+    lo = half ? kTopBit : 0;
+    sticky = half ? rem != complement : rem != 0;
+  } else {
+    // A denormal result shifts further digits into the rounding place.
+    lo = divide(rem, 0, rem);
+    sticky = rem != 0;
+  }
+  if (leading) {
+    ShiftRightJam(hi, lo, sticky, 1);
+    hi |= kTopBit;
+  }
+  return RoundPack(sign, exp, hi, lo, sticky, out);
 }
 
 }  // namespace
@@ -283,6 +335,7 @@ Fault Extended::Sub(const Extended& a, const Extended& b, Extended& out) noexcep
 
 Fault Extended::Mul(const Extended& a, const Extended& b, Extended& out) noexcept {
   Unpacked ua, ub;
+  if (UnpackNormal(a, ua) && UnpackNormal(b, ub)) return MultiplyFinite(ua, ub, out);
   const Class ca = Classify(a, ua), cb = Classify(b, ub);
   Fault fault = Fault::kNone;
   if (ScreenUnsupported(ca, cb, fault)) return fault;
@@ -297,63 +350,35 @@ Fault Extended::Mul(const Extended& a, const Extended& b, Extended& out) noexcep
     out = Zero(sign);
     return Fault::kNone;
   }
-  u64 hi, lo;
-  MultiplyWide(ua.sig, ub.sig, hi, lo);
-  std::int32_t exp = ua.exp + ub.exp + 1;
-  if ((hi & kTopBit) == 0) {
-    ShiftLeft(hi, lo, 1);
-    --exp;
-  }
-  return RoundPack(sign, exp, hi, lo, false, out);
+  return MultiplyFinite(ua, ub, out);
 }
 
 Fault Extended::Div(const Extended& a, const Extended& b, Extended& out) noexcept {
   Unpacked ua, ub;
-  const Class ca = Classify(a, ua), cb = Classify(b, ub);
-  Fault fault = Fault::kNone;
-  if (ScreenUnsupported(ca, cb, fault)) return fault;
-  if (IsNaNClass(ca) || IsNaNClass(cb)) return PropagateNaN(ca, a, cb, b, out);
+  if (!UnpackNormal(a, ua) || !UnpackNormal(b, ub)) {
+    const Class ca = Classify(a, ua), cb = Classify(b, ub);
+    Fault fault = Fault::kNone;
+    if (ScreenDivision(ca, a, cb, b, ua.sign != ub.sign, fault, out)) return fault;
+  }
   const bool sign = ua.sign != ub.sign;
-  if (ca == Class::kInfinity) {
-    if (cb == Class::kInfinity) return Fault::kInvalidOp;
-    out = Infinity(sign);
-    return Fault::kNone;
-  }
-  if (cb == Class::kInfinity) {
-    out = Zero(sign);
-    return Fault::kNone;
-  }
-  if (cb == Class::kZero) return ca == Class::kZero ? Fault::kInvalidOp : Fault::kZeroDivide;
-  if (ca == Class::kZero) {
-    out = Zero(sign);
-    return Fault::kNone;
-  }
-  // Quotient digits of a.sig * 2^64 / b.sig: one leading bit, then 64 more.
-  u64 rem = ua.sig;
-  const bool leading = rem >= ub.sig;
-  if (leading) rem -= ub.sig;
-  u64 hi = DivideWide(rem, 0, ub.sig, rem);
-  const std::int32_t exp = ua.exp - ub.exp - (leading ? 0 : 1);
-  u64 lo;
-  bool sticky;
-  if (exp + kBias >= 1) {
-    // A normal result needs of the rest only whether it reaches one half and
-    // whether anything is left beyond that, which the remainder tells without
-    // a second division.
-    const u64 complement = ub.sig - rem;
-    const bool half = rem >= complement;
-    lo = half ? kTopBit : 0;
-    sticky = half ? rem != complement : rem != 0;
-  } else {
-    // A denormal result shifts further digits into the rounding place.
-    lo = DivideWide(rem, 0, ub.sig, rem);
-    sticky = rem != 0;
-  }
-  if (leading) {
-    ShiftRightJam(hi, lo, sticky, 1);
-    hi |= kTopBit;
-  }
-  return RoundPack(sign, exp, hi, lo, sticky, out);
+  const u64 d = ub.sig;
+  return DivideFinite(
+      ua, ub, sign, [d](u64 u1, u64 u0, u64& r) { return DivideWide(u1, u0, d, r); }, out);
+}
+
+Fault Extended::DivPrepared(const Extended& a, const PreparedDivisor& b, Extended& out) noexcept {
+  Unpacked ua, ub;
+  // The reciprocal belongs to a normal divisor; everything unusual takes the
+  // general way.
+  if (!UnpackNormal(a, ua) || !UnpackNormal(b.value, ub)) return Div(a, b.value, out);
+  const bool sign = ua.sign != ub.sign;
+  const u64 d = ub.sig, reciprocal = b.reciprocal;
+  return DivideFinite(
+      ua, ub, sign,
+      [d, reciprocal](u64 u1, u64 u0, u64& r) {
+        return DivideWideByReciprocal(u1, u0, d, reciprocal, r);
+      },
+      out);
 }
 
 Fault Extended::RoundToDouble(const Extended& a, Extended& out) noexcept {

@@ -1,14 +1,28 @@
 #include "reactance/number_text.hpp"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 
 #include "reactance/errors.hpp"
+#include "wide_arith.hpp"
 
 namespace reactance {
 namespace {
 
 #include "pow10_tables.inc"
+
+// Scaling down divides by the same few constants over and over, so their
+// reciprocals are worked out once, at compile time.
+template <std::size_t N>
+constexpr std::array<PreparedDivisor, N> PrepareAll(const Extended (&powers)[N]) {
+  std::array<PreparedDivisor, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = Prepare(powers[i]);
+  return out;
+}
+constexpr auto kSmallDivisors = PrepareAll(kSmallPowers);
+constexpr auto kMiddleDivisors = PrepareAll(kMiddlePowers);
+constexpr auto kLargeDivisors = PrepareAll(kLargePowers);
 
 std::atomic<char16_t> g_separator{u'.'};
 
@@ -68,15 +82,24 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
     x = Extended();
     return Fault::kNone;
   }
-  const bool up = e > 0;
-  const unsigned k = static_cast<unsigned>(up ? e : -e);
-  auto step = [&](const Extended& power) {
-    return up ? Extended::Mul(x, power, x) : Extended::Div(x, power, x);
-  };
+  const unsigned k = static_cast<unsigned>(e > 0 ? e : -e);
+  const unsigned small = k % 32, middle = (k / 32) % 16, large = k / 512;
   // Multiplying or dividing by 10^0 is exact, so that step can be left out.
-  Fault fault = k % 32 != 0 ? step(kSmallPowers[k % 32]) : Fault::kNone;
-  if (fault == Fault::kNone && (k / 32) % 16 != 0) fault = step(kMiddlePowers[(k / 32) % 16 - 1]);
-  if (fault == Fault::kNone && k / 512 != 0) fault = step(kLargePowers[k / 512 - 1]);
+  Fault fault = Fault::kNone;
+  if (e > 0) {
+    if (small != 0) fault = Extended::Mul(x, kSmallPowers[small], x);
+    if (fault == Fault::kNone && middle != 0)
+      fault = Extended::Mul(x, kMiddlePowers[middle - 1], x);
+    if (fault == Fault::kNone && large != 0) fault = Extended::Mul(x, kLargePowers[large - 1], x);
+  } else {
+    if (small != 0) fault = Extended::DivPrepared(x, kSmallDivisors[small], x);
+    if (fault == Fault::kNone && middle != 0) {
+      fault = Extended::DivPrepared(x, kMiddleDivisors[middle - 1], x);
+    }
+    if (fault == Fault::kNone && large != 0) {
+      fault = Extended::DivPrepared(x, kLargeDivisors[large - 1], x);
+    }
+  }
   return fault;
 }
 

@@ -295,6 +295,26 @@ TEST(PowersOfTen, EachEntryIsTheNearestValue) {
   for (int m = 1; m <= 9; ++m) check_up_to(512 * m, large[m - 1]);
 }
 
+// Scaling down divides by prepared reciprocals of the table entries; it must
+// give exactly what plain division by those entries gives.
+TEST(PowersOfTen, ScalingDownMatchesPlainDivision) {
+  std::mt19937_64 random(5120);
+  const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen(), large = LargePowersOfTen();
+  for (int i = 0; i < 200000; ++i) {
+    const auto field = static_cast<std::uint16_t>(i % 4 == 0 ? random() % 200 : random() % 0x7FFF);
+    const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
+    const Extended x = Extended::FromBits(field, sig);
+    const int k = static_cast<int>(random() % 5120);
+    Extended expected = x;
+    if (k % 32) Extended::Div(expected, small[k % 32], expected);
+    if ((k / 32) % 16) Extended::Div(expected, middle[(k / 32) % 16 - 1], expected);
+    if (k / 512) Extended::Div(expected, large[k / 512 - 1], expected);
+    Extended scaled = x;
+    ASSERT_EQ(ScaleByPowerOfTen(scaled, -k), Fault::kNone);
+    ASSERT_EQ(scaled, expected) << Hex(x) << " 1e-" << k;
+  }
+}
+
 TEST(NumberTextRoundTrip, EveryWrittenFiniteValueReadsBack) {
   std::mt19937_64 random(20261215);
   for (char16_t separator : {u',', u'.'}) {

@@ -11,6 +11,8 @@ namespace reactance {
 // are deliberately absent: they are silent.
 enum class Fault { kNone, kInvalidOp, kZeroDivide, kOverflow };
 
+struct PreparedDivisor;
+
 class Extended {
  public:
   static constexpr int kBias = 16383;
@@ -54,6 +56,8 @@ class Extended {
   static Fault Sub(const Extended& a, const Extended& b, Extended& out) noexcept;
   static Fault Mul(const Extended& a, const Extended& b, Extended& out) noexcept;
   static Fault Div(const Extended& a, const Extended& b, Extended& out) noexcept;
+  // The same as Div, faster for a constant divisor prepared once.
+  static Fault DivPrepared(const Extended& a, const PreparedDivisor& b, Extended& out) noexcept;
   // Rounds into the double format (53 bits, double range and denormals) and
   // gives the rounded value back as an extended value.
   static Fault RoundToDouble(const Extended& a, Extended& out) noexcept;
@@ -70,6 +74,12 @@ class Extended {
  private:
   std::uint16_t se_ = 0;
   std::uint64_t sig_ = 0;
+};
+
+// A divisor with its reciprocal worked out beforehand (see wide_arith.hpp).
+struct PreparedDivisor {
+  Extended value;
+  std::uint64_t reciprocal = 0;
 };
 
 // Throw the Calculation error that matches the fault (no-op for kNone).
