@@ -1,7 +1,14 @@
 #include "Frame.hpp"
 
-#include <cxxabi.h>
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#define REACTANCE_HAVE_CXXABI 1
+#endif
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +29,7 @@
 #include <cstdlib>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "Unit1.hpp"
 #include "Unit4.hpp"
@@ -116,10 +124,43 @@ class TPromptBox : public QMessageBox {
 };
 
 QString Demangled(const char* name) {
+#if defined(REACTANCE_HAVE_CXXABI)
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
   return QString::fromLatin1(status == 0 && demangled ? demangled.get() : name);
+#else
+  return QString::fromLatin1(name);  // already readable where there is no C++ ABI library
+#endif
+}
+
+// The file name of the module that holds a code address, and the address
+// relative to that module's start; the executable's own name when unknown.
+std::pair<QString, std::uintptr_t> LocateInModule(const void* address) {
+  QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address);
+#if defined(_WIN32)
+  HMODULE handle = nullptr;
+  if (GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          static_cast<LPCWSTR>(address), &handle)) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(handle, path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+      module = QFileInfo(QString::fromWCharArray(path, static_cast<qsizetype>(length))).fileName();
+    }
+    offset -= reinterpret_cast<std::uintptr_t>(handle);
+  }
+#else
+  Dl_info info{};
+  if (dladdr(address, &info) != 0) {
+    if (info.dli_fname && info.dli_fname[0] != '\0') {
+      module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
+    }
+    offset -= reinterpret_cast<std::uintptr_t>(info.dli_fbase);
+  }
+#endif
+  return {module, offset};
 }
 
 void RunStartupHook(StartupStep step) {
@@ -133,6 +174,9 @@ QString ApplicationTitleText() { return QString::fromUtf16(u"Расчет реа
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   g_application = this;
   setWindowIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())));
+#if defined(REACTANCE_APP_ID)
+  setDesktopFileName(QStringLiteral(REACTANCE_APP_ID));
+#endif
   setStyle(new THintStyle);
   // Closing the main window ends the run, whatever other windows are open.
   setQuitOnLastWindowClosed(false);
@@ -223,15 +267,7 @@ QString StartupFailureText(std::exception_ptr error) {
   // An error that did not say where it was raised is put at the start-up sequence.
   if (!address) address = reinterpret_cast<const void*>(&RunApplication);
 
-  QString module = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-  std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address);
-  Dl_info info{};
-  if (dladdr(address, &info) != 0) {
-    if (info.dli_fname && info.dli_fname[0] != '\0') {
-      module = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).fileName();
-    }
-    offset -= reinterpret_cast<std::uintptr_t>(info.dli_fbase);
-  }
+  const auto [module, offset] = LocateInModule(address);
   if (!message.isEmpty() && !message.endsWith(u'.')) message += u'.';
   return QStringLiteral("Exception ") + kind + QStringLiteral(" in module ") + module +
          QStringLiteral(" at ") +

@@ -6,6 +6,9 @@
 #include <QObject>
 #include <QString>
 #include <exception>
+#if defined(_MSC_VER)
+#include <intrin.h>
+#endif
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -83,11 +86,20 @@ QMetaObject::Connection ConnectDispatched(Sender* sender, Signal signal, const Q
 void ShowPromptBox(const QString& text);
 
 // Raises an error that records where it was raised, for the start-up failure box.
+// Kept out of line so that its return address is the raising place.
+#if defined(_MSC_VER)
+template <class Error>
+[[noreturn]] __declspec(noinline) void Raise(Error error) {
+  error.SetAddress(_ReturnAddress());
+  throw error;
+}
+#else
 template <class Error>
 [[noreturn, gnu::noinline]] void Raise(Error error) {
   error.SetAddress(__builtin_return_address(0));
   throw error;
 }
+#endif
 
 // The text of the "Application Error" box for the error in flight.
 QString StartupFailureText(std::exception_ptr error);
