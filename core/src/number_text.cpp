@@ -103,8 +103,49 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
   return fault;
 }
 
+namespace {
+
+// The usual field text: an optional "-", at most 19 digits with at most one
+// separator among them, nothing else. Its digit value is exact in 64 bits, so
+// the reading rules come down to one scaling step. Returns false for anything
+// else, which the general reader then handles.
+bool TryParsePlainDecimal(std::u16string_view text, char16_t separator, Extended& value) noexcept {
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  const bool negative = n != 0 && text[0] == u'-';
+  if (negative) i = 1;
+  if (n - i > 20 || n == i) return false;
+  std::uint64_t digits = 0;
+  int fraction_digits = -1;  // -1 until the separator is seen
+  for (; i < n; ++i) {
+    const char16_t c = text[i];
+    if (IsDigit(c)) {
+      digits = digits * 10 + static_cast<unsigned>(c - u'0');
+      if (fraction_digits >= 0) ++fraction_digits;
+    } else if (c == separator && fraction_digits < 0) {
+      fraction_digits = 0;
+    } else {
+      return false;
+    }
+  }
+  const std::size_t digit_count = n - (negative ? 1 : 0) - (fraction_digits >= 0 ? 1 : 0);
+  if (digit_count == 0 || digit_count > 19) return false;
+  Extended result = Extended::FromUInt64(digits);
+  if (fraction_digits > 0) ScaleByPowerOfTen(result, -fraction_digits);
+  value = negative ? result.Negated() : result;
+  return true;
+}
+
+}  // namespace
+
 bool TryParseNumberText(std::u16string_view text, Extended& value) noexcept {
   const char16_t separator = DecimalSeparator();
+  return TryParsePlainDecimal(text, separator, value) ||
+         detail::TryParseNumberTextGeneral(text, separator, value);
+}
+
+bool detail::TryParseNumberTextGeneral(std::u16string_view text, char16_t separator,
+                                       Extended& value) noexcept {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n && text[i] == u' ') ++i;

@@ -315,6 +315,31 @@ TEST(PowersOfTen, ScalingDownMatchesPlainDivision) {
   }
 }
 
+// Plain decimals take a shortcut; it must read exactly what the general reader
+// reads, and leave everything else to it.
+TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
+  std::mt19937_64 random(19);
+  SeparatorScope comma(u',');
+  for (int i = 0; i < 200000; ++i) {
+    std::u16string text;
+    if (random() % 3 == 0) text += u'-';
+    const int length = static_cast<int>(random() % 22);
+    const int separator_at = static_cast<int>(random() % 24);
+    for (int k = 0; k < length; ++k) {
+      if (k == separator_at) text += u',';
+      text += static_cast<char16_t>(u'0' + random() % 10);
+    }
+    if (random() % 8 == 0) text += u',';
+    Extended fast, general;
+    const bool fast_ok = TryParseNumberText(text, fast);
+    const bool general_ok = detail::TryParseNumberTextGeneral(text, u',', general);
+    ASSERT_EQ(fast_ok, general_ok) << Utf8(text);
+    if (fast_ok) {
+      ASSERT_EQ(fast, general) << Utf8(text);
+    }
+  }
+}
+
 TEST(NumberTextRoundTrip, EveryWrittenFiniteValueReadsBack) {
   std::mt19937_64 random(20261215);
   for (char16_t separator : {u',', u'.'}) {

@@ -23,6 +23,13 @@ Extended ParseNumberText(std::u16string_view text);
 // The same without throwing: false for an invalid text (value left untouched).
 bool TryParseNumberText(std::u16string_view text, Extended& value) noexcept;
 
+namespace detail {
+// The reader without its shortcut for plain decimals, for tests that hold the
+// shortcut to the same results.
+bool TryParseNumberTextGeneral(std::u16string_view text, char16_t separator,
+                               Extended& value) noexcept;
+}  // namespace detail
+
 // Writes a value in general format with at most 15 significant digits.
 std::u16string FormatNumberText(const Extended& value);
 
