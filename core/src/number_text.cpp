@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 
 #include "reactance/errors.hpp"
@@ -105,6 +106,37 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
 
 namespace {
 
+// m / 10^k for an integer m >= 1 and 1 <= k <= 19, rounded exactly as the
+// general division rounds it. The quotient is always a normal number, which
+// leaves out every special case of the general operation.
+Extended DividePlainDecimal(std::uint64_t m, unsigned k) noexcept {
+  constexpr std::uint64_t kTop = 0x8000000000000000ULL;
+  const PreparedDivisor& divisor = kSmallDivisors[k];
+  const std::uint64_t v = divisor.value.Significand();
+  const int shift = std::countl_zero(m);
+  std::uint64_t rem = m << shift;
+  const bool leading = rem >= v;
+  if (leading) rem -= v;
+  std::uint64_t sig = DivideWideByReciprocal(rem, 0, v, divisor.reciprocal, rem);
+  int exponent =
+      (63 - shift) - (divisor.value.ExponentField() - Extended::kBias) - (leading ? 0 : 1);
+  // What is left, rem / v, decides the rounding: at least a half, and beyond it.
+  const std::uint64_t complement = v - rem;
+  const bool half = rem >= complement;
+  bool guard = half;
+  bool rest = half ? rem != complement : rem != 0;
+  if (leading) {
+    guard = (sig & 1) != 0;
+    rest = rem != 0;
+    sig = (sig >> 1) | kTop;
+  }
+  if (guard && (rest || (sig & 1) != 0) && ++sig == 0) {
+    sig = kTop;
+    ++exponent;
+  }
+  return Extended::FromBits(static_cast<std::uint16_t>(exponent + Extended::kBias), sig);
+}
+
 // The usual field text: an optional "-", at most 19 digits with at most one
 // separator among them, nothing else. Its digit value is exact in 64 bits, so
 // the reading rules come down to one scaling step. Returns false for anything
@@ -130,8 +162,9 @@ bool TryParsePlainDecimal(std::u16string_view text, char16_t separator, Extended
   }
   const std::size_t digit_count = n - (negative ? 1 : 0) - (fraction_digits >= 0 ? 1 : 0);
   if (digit_count == 0 || digit_count > 19) return false;
-  Extended result = Extended::FromUInt64(digits);
-  if (fraction_digits > 0) ScaleByPowerOfTen(result, -fraction_digits);
+  const Extended result = fraction_digits > 0 && digits != 0
+                              ? DividePlainDecimal(digits, static_cast<unsigned>(fraction_digits))
+                              : Extended::FromUInt64(digits);
   value = negative ? result.Negated() : result;
   return true;
 }
