@@ -15,33 +15,14 @@ for tool in Xvfb openbox xdotool xprop xwininfo xclip setxkbmap; do
 done
 locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || { echo "main_window: no ru_RU.UTF-8 locale, skipped"; exit 0; }
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "main_window: FAIL: $*" >&2
   [ -n "${MW_DEBUG:-}" ] && cat "$work"/*.log >&2
   exit 1
 }
-wait_for() {
-  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM LC_ALL
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
+. "$(dirname "$0")/../lib/xsession.sh"
+unset LC_ALL
+start_display
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 wait_for wm_ready || fail "openbox did not start"
 # Typing Cyrillic through xdotool needs a Russian group in the keymap.

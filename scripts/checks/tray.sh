@@ -13,37 +13,15 @@ for tool in Xvfb openbox trayer xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "tray: $tool missing, skipped"; exit 0; }
 done
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "tray: FAIL: $*" >&2; exit 1; }
-
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 0700 "$XDG_RUNTIME_DIR"
-unset QT_QPA_PLATFORM
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
-openbox >/dev/null 2>&1 &
-pids+=($!)
+. "$(dirname "$0")/../lib/xsession.sh"
+start_display
 
 start_trayer() {
   trayer --edge top --align right --widthtype request --height 24 --transparent false \
     >/dev/null 2>&1 &
   trayer_pid=$!
   pids+=("$trayer_pid")
-}
-
-# Polls a command for up to 5 s.
-wait_for() {
-  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
-  return 1
 }
 
 # The docked icon: a 22 x 22 window of the program's.
