@@ -26,11 +26,22 @@ std::optional<FieldId> FieldByName(std::string_view name) noexcept {
   return id;
 }
 
-TMemoryPort::TMemoryPort() {
-  for (const UnitSelector& selector : UnitSelectors()) {
-    At(selector.name).text = selector.start_text;
-  }
-  for (std::string_view name : kResultFields) At(name).enabled = false;
+// The window's start state is worked out once; each port starts as a copy, which
+// keeps a whole calculation run against a fresh port cheap.
+const TMemoryPort& TMemoryPort::StartState() {
+  static const TMemoryPort start = [] {
+    TMemoryPort port(0);
+    for (const UnitSelector& selector : UnitSelectors()) {
+      port.At(selector.name).text = selector.start_text;
+    }
+    for (std::string_view name : kResultFields) port.At(name).enabled = false;
+    return port;
+  }();
+  return start;
+}
+
+TMemoryPort::TMemoryPort() : TMemoryPort(StartState()) {
+  effects_.reserve(8);  // more than any run makes
 }
 
 TMemoryPort::Slot& TMemoryPort::At(std::string_view name) {

@@ -61,6 +61,8 @@ class TMemoryPort : public TFieldPort {
     std::u16string text;
     bool enabled = true;
   };
+  explicit TMemoryPort(int /*blank*/) {}
+  static const TMemoryPort& StartState();
   Slot& At(std::string_view name);
   const Slot& At(std::string_view name) const;
 
