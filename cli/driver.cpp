@@ -1,6 +1,5 @@
 #include "driver.hpp"
 
-#include <clocale>
 #include <cstdio>
 #include <istream>
 #include <nlohmann/json.hpp>
@@ -238,16 +237,6 @@ std::string AnswerBatchLine(std::string_view line, char16_t default_separator) {
   json request = json::parse(line, nullptr, /*allow_exceptions=*/false);
   if (request.is_discarded()) return BadRequest("not a JSON object on one line");
   return AnswerRequest(request, default_separator);
-}
-
-char16_t LocaleSeparator() {
-  std::setlocale(LC_NUMERIC, "");
-  const std::lconv* conventions = std::localeconv();
-  const std::u16string symbol =
-      FromUtf8(conventions && conventions->decimal_point ? conventions->decimal_point : "")
-          .value_or(u"");
-  std::setlocale(LC_NUMERIC, "C");
-  return SeparatorForSymbol(symbol);
 }
 
 int Run(int argc, const char* const* argv, char16_t locale_separator, std::istream& in,

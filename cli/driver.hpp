@@ -21,7 +21,4 @@ int Run(int argc, const char* const* argv, char16_t locale_separator, std::istre
 // One request of --batch (a JSON object on one line) and its one-line answer.
 std::string AnswerBatchLine(std::string_view line, char16_t default_separator);
 
-// The separator of the C library's LC_NUMERIC locale, by the one-character rule.
-char16_t LocaleSeparator();
-
 }  // namespace reactance::cli

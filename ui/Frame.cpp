@@ -24,7 +24,6 @@
 #include <QSpacerItem>
 #include <QWidget>
 #include <QWindow>
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -278,11 +277,7 @@ QString StartupFailureText(std::exception_ptr error) {
 void SetStartupHook(StartupHook hook) { g_startup_hook = std::move(hook); }
 
 void ReadRegionalDecimalSeparator() {
-  // The environment is read again, so a changed setting is seen.
-  std::setlocale(LC_NUMERIC, "");
-  const std::lconv* conventions = std::localeconv();
-  const QString symbol = QString::fromLocal8Bit(conventions ? conventions->decimal_point : ".");
-  reactance::SetDecimalSeparator(reactance::SeparatorForSymbol(symbol.toStdU16String()));
+  reactance::SetDecimalSeparator(reactance::RegionalDecimalSeparator());
 }
 
 int RunApplication(int& argc, char** argv) {

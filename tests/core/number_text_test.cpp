@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -151,6 +153,21 @@ TEST(DecimalSeparator, OnlyASingleCharacterSymbolCounts) {
   EXPECT_EQ(SeparatorForSymbol(u"."), u'.');
   EXPECT_EQ(SeparatorForSymbol(u""), u'.');
   EXPECT_EQ(SeparatorForSymbol(u",,"), u'.');
+}
+
+TEST(DecimalSeparator, ReadFromTheEnvironmentsNumericLocale) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "locales are named differently on Windows";
+#else
+  if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no ru_RU.UTF-8 locale here";
+  std::setlocale(LC_NUMERIC, "C");
+  ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
+  EXPECT_EQ(RegionalDecimalSeparator(), u',');
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(RegionalDecimalSeparator(), u'.');
+  ::unsetenv("LC_ALL");
+  EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");  // left as it was
+#endif
 }
 
 TEST_F(NumberTextTest, WritesValues) {

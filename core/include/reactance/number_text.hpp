@@ -17,6 +17,10 @@ char16_t DecimalSeparator() noexcept;
 // The separator a regional decimal symbol stands for: the symbol itself when it
 // is exactly one character, else ".".
 char16_t SeparatorForSymbol(std::u16string_view symbol) noexcept;
+// The separator of the regional settings: the decimal symbol of the C
+// library's LC_NUMERIC locale as the environment names it, by the rule above.
+// The process's own LC_NUMERIC setting is left as it was.
+char16_t RegionalDecimalSeparator();
 
 // Reads a number text; throws EConvertError quoting the text when it is not one.
 Extended ParseNumberText(std::u16string_view text);
