@@ -10,3 +10,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The programs carry their C and C++ runtimes, so that they run without DLL
+# paths, under wine as on a bare Windows.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Tests run under wine; a caller may point WINEPREFIX at a prefix of its own.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

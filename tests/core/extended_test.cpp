@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
-#include <cstring>
 #include <limits>
-#include <random>
 
 #include "reactance/errors.hpp"
 #include "test_support.hpp"
+#include "x87_unit.hpp"
 
 namespace reactance {
 namespace {
@@ -78,100 +77,11 @@ TEST(Extended, RoundsToIntegers) {
 
 // ---- The x87 unit as an oracle -------------------------------------------
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-constexpr bool kHaveX87 = std::numeric_limits<long double>::digits == 64;
-#else
-constexpr bool kHaveX87 = false;
-#endif
-
-long double ToHardware(const Extended& x) {
-  long double h = 0;
-  unsigned char bytes[sizeof(long double)] = {};
-  const std::uint64_t sig = x.Significand();
-  const std::uint16_t se = x.SignExponent();
-  std::memcpy(bytes, &sig, 8);
-  std::memcpy(bytes + 8, &se, 2);
-  std::memcpy(&h, bytes, sizeof h);
-  return h;
-}
-
-Extended FromHardware(long double h) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &h, sizeof h);
-  std::uint64_t sig;
-  std::uint16_t se;
-  std::memcpy(&sig, bytes, 8);
-  std::memcpy(&se, bytes + 8, 2);
-  return Extended::FromBits(se, sig);
-}
-
-Fault HardwareFault() {
-  if (std::fetestexcept(FE_INVALID)) return Fault::kInvalidOp;
-  if (std::fetestexcept(FE_DIVBYZERO)) return Fault::kZeroDivide;
-  if (std::fetestexcept(FE_OVERFLOW)) return Fault::kOverflow;
-  return Fault::kNone;
-}
-
-// Operands weighted towards the places where rounding and faults get subtle:
-// the ends of the range, the denormal thresholds of both formats, zeros and
-// sparse significands that make exact ties likely.
-class OperandSource {
- public:
-  explicit OperandSource(std::uint64_t seed) : random_(seed) {}
-
-  Extended Next() {
-    const auto sign = static_cast<std::uint16_t>((random_() & 1) << 15);
-    std::uint16_t field;
-    switch (random_() % 8) {
-      case 0:
-        field = static_cast<std::uint16_t>(random_() % 0x7FFF);
-        break;
-      case 1:
-        field = static_cast<std::uint16_t>(0x7FFE - random_() % 80);
-        break;
-      case 2:
-        field = static_cast<std::uint16_t>(random_() % 80);
-        break;
-      case 3:
-        field = static_cast<std::uint16_t>(0x3FFF - 1022 - 70 + random_() % 140);
-        break;
-      case 4:
-        field = static_cast<std::uint16_t>(0x3FFF + 1023 - 40 + random_() % 80);
-        break;
-      case 5:
-        field = static_cast<std::uint16_t>(0x3FFF - 40 + random_() % 80);
-        break;
-      case 6:
-        return Extended::FromBits(sign, 0);
-      default:
-        field = static_cast<std::uint16_t>(0x3FFF - 200 + random_() % 400);
-        break;
-    }
-    std::uint64_t sig;
-    switch (random_() % 4) {
-      case 0:
-        sig = kTop | (std::uint64_t{1} << (random_() % 64));
-        break;  // one bit
-      case 1:
-        sig = ~std::uint64_t{0} << (random_() % 64);
-        break;  // a run of ones
-      case 2:
-        sig = random_() & (~std::uint64_t{0} << (random_() % 64));
-        break;
-      default:
-        sig = random_();
-        break;
-    }
-    if (field != 0)
-      sig |= kTop;
-    else
-      sig &= ~kTop;  // a denormal (or zero)
-    return Extended::FromBits(static_cast<std::uint16_t>(sign | field), sig);
-  }
-
- private:
-  std::mt19937_64 random_;
-};
+using x87::FromHardware;
+using x87::HardwareFault;
+using x87::kHaveX87;
+using x87::OperandSource;
+using x87::ToHardware;
 
 class X87Oracle : public ::testing::TestWithParam<int> {
  protected:
