@@ -226,7 +226,7 @@ for triple in "${targets[@]}"; do
   build_variant "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_TESTS=ON \
     -DREACTANCE_GTEST_SOURCE="$gtest_source" -Dnlohmann_json_DIR="$json_prefix/share/cmake/nlohmann_json" \
-    "${launcher[@]}" >"$build.log" || { tail -n 40 "$build.log"; fail "$triple: build failed"; }
+    "${launcher[@]}" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; fail "$triple: build failed"; }
   cli="$build/cli/reactance-cli$exe"
   for binary in "$cli" "$build/tests/core/core_tests$exe"; do
     file -b "$binary" | grep -Eq "${binary_kind[$triple]}" ||

@@ -277,16 +277,30 @@ std::string WriteOnHardware(const Extended& v, char separator) {
   digits.erase(digits.find_last_not_of('0') + 1);
   const int count = static_cast<int>(digits.size());
   std::string text = v.IsNegative() ? "-" : "";
+  const auto put = [&](int from, int to) {
+    text.append(digits, static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+  };
   if (x >= -3 && x <= 0) {
-    text +=
-        "0" + std::string(1, separator) + std::string(static_cast<std::size_t>(-x), '0') + digits;
+    text.push_back('0');
+    text.push_back(separator);
+    text.append(static_cast<std::size_t>(-x), '0');
+    put(0, count);
   } else if (x >= 1 && x <= 15) {
-    text += count <= x ? digits + std::string(static_cast<std::size_t>(x - count), '0')
-                       : digits.substr(0, static_cast<std::size_t>(x)) + separator +
-                             digits.substr(static_cast<std::size_t>(x));
+    put(0, count < x ? count : x);
+    if (count <= x) {
+      text.append(static_cast<std::size_t>(x - count), '0');
+    } else {
+      text.push_back(separator);
+      put(x, count);
+    }
   } else {
-    text += digits.substr(0, 1) + (count > 1 ? separator + digits.substr(1) : "") + "E" +
-            std::to_string(x - 1);
+    put(0, 1);
+    if (count > 1) {
+      text.push_back(separator);
+      put(1, count);
+    }
+    text.push_back('E');
+    text.append(std::to_string(x - 1));
   }
   return text;
 }
