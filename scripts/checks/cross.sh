@@ -233,11 +233,21 @@ for triple in "${targets[@]}"; do
       fail "$binary is not a $triple program: $(file -b "$binary")"
   done
 
+  # The host's compiled locales have the host's byte order; a target of the
+  # other order gets the Russian locale the tests need compiled for it.
+  locales=()
+  if [ "$exe" = "" ] && [ "$(file -b "$cli" | grep -o '[LM]SB' | head -n 1)" = MSB ]; then
+    mkdir -p "$build/locale"
+    localedef --big-endian -i ru_RU -f UTF-8 "$build/locale/ru_RU.UTF-8" 2>/dev/null || true
+    [ -f "$build/locale/ru_RU.UTF-8/LC_NUMERIC" ] || fail "localedef could not make a big-endian ru_RU.UTF-8"
+    locales=("LOCPATH=$build/locale")
+  fi
+
   say "$triple: tests under ${emulator[0]}"
-  if (cd "$build" && ctest -j"$(nproc)" --timeout 900 >"$build/ctest.log"); then
+  if (cd "$build" && env "${locales[@]}" ctest -j"$(nproc)" --timeout 900 >"$build/ctest.log"); then
     grep -E 'tests passed|Total Test time' "$build/ctest.log"
   else
-    (cd "$build" && ctest --rerun-failed --output-on-failure --timeout 900 | tail -n 60) || true
+    (cd "$build" && env "${locales[@]}" ctest --rerun-failed --output-on-failure --timeout 900 | tail -n 60) || true
     failures+=("$triple: tests")
   fi
 
