@@ -19,7 +19,7 @@
 #include <memory>
 #include <random>
 
-#include "Frame.hpp"
+#include "Application.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
 #include "UnitComboBox.hpp"
