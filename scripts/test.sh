@@ -19,8 +19,29 @@ fi
 echo "== ctest"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 
+# Each check passes, fails or says it could not run here (exit 77). A skipped
+# check fails the run under CI=true: a green CI must mean every check ran.
+passed=0
+skipped=()
+failed=()
 for check in "$root"/scripts/checks/*.sh; do
   [ -e "$check" ] || continue
-  echo "== $(basename "$check")"
-  bash "$check" "$build"
+  name=$(basename "$check" .sh)
+  echo "== $name"
+  status=0
+  bash "$check" "$build" || status=$?
+  case $status in
+    0) passed=$((passed + 1)) ;;
+    77) skipped+=("$name") ;;
+    *) failed+=("$name") ;;
+  esac
 done
+
+echo "== checks: $passed passed, ${#skipped[@]} skipped, ${#failed[@]} failed"
+[ ${#skipped[@]} -eq 0 ] || echo "skipped: ${skipped[*]}"
+[ ${#failed[@]} -eq 0 ] || echo "failed: ${failed[*]}"
+if [ ${#failed[@]} -gt 0 ]; then exit 1; fi
+if [ ${#skipped[@]} -gt 0 ] && [ "${CI:-}" = true ]; then
+  echo "a skipped check fails the run under CI=true"
+  exit 1
+fi

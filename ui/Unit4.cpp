@@ -22,6 +22,7 @@
 #include "UnitComboBox.hpp"
 #include "app_icon.hpp"
 #include "reactance/calculations.hpp"
+#include "reactance/tabs.hpp"
 #include "reactance/units.hpp"
 #include "ui_Unit4.h"
 
@@ -183,8 +184,9 @@ void TForm4::SwitchTab(int step) {
   pages->setCurrentIndex(index);
   if (on_page) {
     // The first control of every tab in its keyboard order is its first input field.
-    static const int kFirstFields[] = {1, 3, 7, 10};
-    Edit(kFirstFields[index])->setFocus(Qt::TabFocusReason);
+    const std::string_view first = reactance::kTabs[index].inputs[0].field;
+    findChild<QLineEdit*>(QString::fromLatin1(first.data(), static_cast<qsizetype>(first.size())))
+        ->setFocus(Qt::TabFocusReason);
   }
 }
 
