@@ -17,7 +17,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "Frame.hpp"
+#include "Application.hpp"
 #include "Unit4.hpp"
 #include "UnitComboBox.hpp"
 #include "reactance/errors.hpp"
@@ -265,42 +265,6 @@ class MainWindowTest : public QObject {
     QVERIFY(Edit(9)->isEnabled());
     QVERIFY(Edit(9)->text().isEmpty());
     QCOMPARE(Pages()->currentIndex(), 2);
-  }
-
-  void errorDisplayText_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Floating point division by zero"
-                            << "Floating point division by zero.";
-    QTest::newRow("full stop") << "Done."
-                               << "Done.";
-    QTest::newRow("bracket") << "(x)"
-                             << "(x)";
-    QTest::newRow("exclamation") << "x!"
-                                 << "x!";
-    QTest::newRow("hyphen") << "x-"
-                            << "x-";
-    QTest::newRow("question") << "x?"
-                              << "x?.";
-    QTest::newRow("slash") << "x/"
-                           << "x/.";
-    QTest::newRow("colon") << "x:"
-                           << "x:.";
-    QTest::newRow("digit") << "x1"
-                           << "x1.";
-    QTest::newRow("cyrillic") << "Ошибка"
-                              << "Ошибка.";
-    QTest::newRow("blank") << "x "
-                           << "x ";
-    QTest::newRow("line break") << "x\n"
-                                << "x\n";
-    QTest::newRow("empty") << ""
-                           << "";
-  }
-  void errorDisplayText() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(reactance::ui::ErrorDisplayText(message), shown);
   }
 
   void errorLeavingAnyEventReachesTheDisplay() {

@@ -21,7 +21,7 @@
 #include <random>
 #include <string_view>
 
-#include "Frame.hpp"
+#include "Application.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
 #include "UnitComboBox.hpp"
