@@ -7,8 +7,9 @@
 # driver prints for the same inputs.
 #
 # REACTANCE_CROSS_TARGETS picks some of the targets (space-separated triples).
-# shellcheck source=scripts/lib/check.sh
-source "$(dirname "$0")/../lib/check.sh"
+set -euo pipefail
+# shellcheck source=../lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 gtest_source=/usr/src/googletest
 [ -f "$gtest_source/CMakeLists.txt" ] || skip "$gtest_source missing (package googletest)"
@@ -18,8 +19,6 @@ read -ra targets <<<"${REACTANCE_CROSS_TARGETS:-x86_64-w64-mingw32 aarch64-linux
 work="$main_build-cross"
 mkdir -p "$work"
 
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 
 # The JSON library is headers only, but a cross build looks for packages only
 # under the target's root; a prefix of links lets it find the host's copy
@@ -33,9 +32,8 @@ ln -sfn /usr/include/nlohmann "$json_prefix/include/nlohmann"
 host_cli="$main_build/cli/reactance-cli"
 if [ ! -x "$host_cli" ]; then
   host_build="$work/host"
-  cmake -S "$root" -B "$host_build" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON \
-    -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_TESTS=OFF \
-    "${launcher[@]}" >/dev/null
+  configure_variant "$host_build" -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF \
+    -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_FUZZ=OFF
   cmake --build "$host_build" -j"$(nproc)" --target reactance-cli
   host_cli="$host_build/cli/reactance-cli"
 fi
@@ -224,9 +222,9 @@ for triple in "${targets[@]}"; do
 
   say "$triple: building"
   build_variant "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_TESTS=ON \
+    -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_FUZZ=OFF -DREACTANCE_BUILD_TESTS=ON \
     -DREACTANCE_GTEST_SOURCE="$gtest_source" -Dnlohmann_json_DIR="$json_prefix/share/cmake/nlohmann_json" \
-    "${launcher[@]}" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; fail "$triple: build failed"; }
+    >"$build.log" 2>&1 || { tail -n 40 "$build.log"; fail "$triple: build failed"; }
   cli="$build/cli/reactance-cli$exe"
   for binary in "$cli" "$build/tests/core/core_tests$exe"; do
     file -b "$binary" | grep -Eq "${binary_kind[$triple]}" ||

@@ -2,8 +2,9 @@
 # The core, the driver and their tests built with clang and LLVM's C++ library
 # (libc++) instead of GCC's, with GoogleTest built from its sources against it:
 # the exact results must not depend on the standard library either.
-# shellcheck source=scripts/lib/check.sh
-source "$(dirname "$0")/../lib/check.sh"
+set -euo pipefail
+# shellcheck source=../lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 
 gtest_source=/usr/src/googletest
 [ -f "$gtest_source/CMakeLists.txt" ] || skip "$gtest_source missing (package googletest)"
@@ -16,12 +17,10 @@ if ! clang++ -stdlib=libc++ "$probe/probe.cpp" -o "$probe/probe" 2>"$probe/log" 
   skip "clang++ -stdlib=libc++ cannot build and run a program (packages libc++-14-dev, libc++abi-14-dev): $(head -n 3 "$probe/log")"
 fi
 
-launcher=()
-if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 build="$main_build-libcxx"
 build_variant "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
   -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF \
-  -DREACTANCE_BUILD_TESTS=ON -DREACTANCE_GTEST_SOURCE="$gtest_source" "${launcher[@]}"
+  -DREACTANCE_BUILD_FUZZ=OFF -DREACTANCE_BUILD_TESTS=ON -DREACTANCE_GTEST_SOURCE="$gtest_source"
 
 # Make sure the tests really use libc++ before trusting them.
 for binary in "$build/tests/core/core_tests" "$build/cli/reactance-cli"; do
