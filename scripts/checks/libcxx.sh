@@ -18,13 +18,14 @@ if ! clang++ -stdlib=libc++ "$probe/probe.cpp" -o "$probe/probe" 2>"$probe/log" 
 fi
 
 build="$main_build-libcxx"
-build_variant "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
-  -DCMAKE_EXE_LINKER_FLAGS=-stdlib=libc++ -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF \
+build_variant "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS=-stdlib=libc++ -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF \
   -DREACTANCE_BUILD_FUZZ=OFF -DREACTANCE_BUILD_TESTS=ON -DREACTANCE_GTEST_SOURCE="$gtest_source"
 
 # Make sure the tests really use libc++ before trusting them.
 for binary in "$build/tests/core/core_tests" "$build/cli/reactance-cli"; do
-  ldd "$binary" | grep -q 'libc++\.so' || fail "$binary is not linked with libc++"
-  if ldd "$binary" | grep -q 'libstdc++'; then fail "$binary is linked with libstdc++ too"; fi
+  ldd "$binary" >"$probe/libraries"
+  grep -q 'libc++\.so' "$probe/libraries" || fail "$binary is not linked with libc++"
+  if grep -q 'libstdc++' "$probe/libraries"; then fail "$binary is linked with libstdc++ too"; fi
 done
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")

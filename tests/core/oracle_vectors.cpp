@@ -147,8 +147,8 @@ class TextSource {
       // A character that is wrong wherever it stands.
       const std::string wrong = std::string(separator == ',' ? "." : ",") + "x#" +
                                 (has_separator ? std::string(1, separator) : "");
-      t.text.insert(t.text.begin() + static_cast<long>(Pick(t.text.size() + 1)),
-                    wrong[Pick(wrong.size())]);
+      const std::size_t at = Pick(t.text.size() + 1);
+      t.text.insert(at, 1, wrong[Pick(wrong.size())]);
       t.valid = false;
     }
     return t;
@@ -210,7 +210,8 @@ class TextSource {
         digits = std::to_string(5000 + Pick(5000));
         break;
       default:
-        digits = std::string(1 + Pick(2), '0') + std::to_string(Pick(600));
+        digits = std::string(1 + Pick(2), '0');
+        digits += std::to_string(Pick(600));
         break;
     }
     t.text += digits;

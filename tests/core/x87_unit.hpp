@@ -50,8 +50,9 @@ inline Fault HardwareFault() {
 
 // Operands weighted towards the ends of the range, the denormal thresholds of
 // both formats, zeros and sparse significands that make exact ties likely.
-// Only the generator's raw output is used, which the standard fixes, so the
-// same seed gives the same operands with every standard library.
+// Only the generator's raw output is used, which the standard fixes, one draw
+// a statement, so the same seed gives the same operands with every compiler
+// and standard library.
 class OperandSource {
  public:
   explicit OperandSource(std::uint64_t seed) : random_(seed) {}
@@ -93,9 +94,11 @@ class OperandSource {
       case 1:
         sig = ~std::uint64_t{0} << (random_() % 64);
         break;  // a run of ones
-      case 2:
-        sig = random_() & (~std::uint64_t{0} << (random_() % 64));
+      case 2: {
+        const std::uint64_t bits = random_();
+        sig = bits & (~std::uint64_t{0} << (random_() % 64));
         break;
+      }
       default:
         sig = random_();
         break;
