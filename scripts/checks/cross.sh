@@ -216,6 +216,7 @@ for triple in "${targets[@]}"; do
     # One server for all the runs, with wine's own background processes
     # started now: started by a test run, they would hold on to its output
     # pipe and keep the test from ending.
+    wineserver -w # the boot's own server, if still there, ends first
     wineserver -p
     wine cmd /c exit >/dev/null 2>&1 </dev/null || fail "wine cannot run programs in $WINEPREFIX"
   fi
