@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "Frame.hpp"
 #include "NativeWindow.hpp"
@@ -39,6 +41,34 @@ QUrl SiteHomePage() {
 QPoint CentredOn(const QRect& workArea, const QSize& outerSize) {
   return {workArea.left() + workArea.width() / 2 - outerSize.width() / 2,
           workArea.top() + workArea.height() / 2 - outerSize.height() / 2};
+}
+
+namespace {
+
+// The contrast of two colours by their relative luminance (WCAG 2).
+double ContrastRatio(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& colour) {
+    auto channel = [](double value) {
+      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+QColor LinkColour(const QPalette& palette) {
+  // The contrast that large text needs to be read easily.
+  constexpr double kReadable = 3.0;
+  const QColor window = palette.color(QPalette::Window);
+  const QColor blue(0, 0, 255);
+  if (ContrastRatio(blue, window) >= kReadable) return blue;
+  const QColor link = palette.color(QPalette::Link);
+  if (ContrastRatio(link, window) >= kReadable) return link;
+  return palette.color(QPalette::WindowText);
 }
 
 QPoint MovedToMonitor(const QRect& frame, const QRect& fromMonitor, const QRect& toMonitor) {
@@ -76,11 +106,21 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
 
   // Owned by the main window: as a dialog-type window X11 marks it transient for
   // its owner, so it has no taskbar entry, stays in front of the main window and
-  // is minimised with it. Minimise and close, but no way to resize: the size
-  // hints that fix the size also take maximising away.
+  // is minimised with it.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  setFixedSize(357, 136);
+  // Maximising enlarges the window to the work area. Window managers offer it
+  // only to a window whose size may change, so the designed size is the least
+  // size, and a size that the user drags is taken back (resizeEvent).
+  resize(kDesignedSize);
+  setMinimumSize(kDesignedSize);
+  restoreSize_.setSingleShot(true);
+  // Long enough for the window manager to report a maximised state after the
+  // size that comes with it.
+  restoreSize_.setInterval(200);
+  connect(&restoreSize_, &QTimer::timeout, this, [this] {
+    if (!IsEnlargedByState() && size() != kDesignedSize) resize(kDesignedSize);
+  });
   // Closing only hides the window, and it must never count as the last window.
   setAttribute(Qt::WA_QuitOnClose, false);
 
@@ -89,9 +129,7 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
   Label4->setFont(TahomaFont(19, true, true));
 
   Label4->setText(reactance::SiteCaption());
-  QPalette link = Label4->palette();
-  link.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  Label4->setPalette(link);
+  FollowPalette();
   Label4->installEventFilter(this);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
@@ -117,18 +155,24 @@ void TForm1::Place() {
   if (target == nullptr) return;
 
   if (!placed_) {
-    // The frame is not known before the first showing; the main window wears
-    // the same decorations, so its margins stand in for ours.
-    QSize outer = size();
-    if (QWidget* owner = parentWidget()) outer += owner->frameSize() - owner->size();
+    // Centred by the outer size: the window manager tells the frame before the
+    // window is mapped. One that would not has framed the main window the same way.
+    QMargins frame;
+    if (const std::optional<QMargins> own = reactance::FrameBeforeShowing(this)) {
+      frame = *own;
+    } else if (QWidget* owner = parentWidget()) {
+      frame = reactance::ReportedFrame(owner).value_or(QMargins());
+    }
     QRect area = target->availableGeometry();
-    QPoint pos = reactance::CentredOn(area, outer);
+    QPoint pos = reactance::CentredOn(area, size().grownBy(frame));
     if (active == nullptr) {
       QRect desktop = target->virtualGeometry();
       pos.setX(std::max(pos.x(), desktop.left()));
       pos.setY(std::max(pos.y(), desktop.top()));
     }
-    move(pos);
+    // The client area's own place: it means the same whether or not Qt has
+    // learnt the frame yet.
+    setGeometry(QRect(pos + QPoint(frame.left(), frame.top()), size()));
     placed_ = true;
     return;
   }
@@ -139,6 +183,27 @@ void TForm1::Place() {
   if (current != nullptr && current != target) {
     move(reactance::MovedToMonitor(frameGeometry(), current->geometry(), target->geometry()));
   }
+}
+
+void TForm1::FollowPalette() {
+  QPalette link = Label4->palette();
+  link.setColor(QPalette::WindowText, reactance::LinkColour(palette()));
+  Label4->setPalette(link);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowPalette();
+}
+
+bool TForm1::IsEnlargedByState() const {
+  return (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The frame is fixed: only maximising changes the size.
+  if (!IsEnlargedByState() && size() != kDesignedSize) restoreSize_.start();
 }
 
 void TForm1::Label4Click() { QDesktopServices::openUrl(reactance::SiteHomePage()); }

@@ -2,10 +2,13 @@
 // as a link, and a word of thanks. Created hidden at start; the popup menu shows it.
 #pragma once
 
+#include <QColor>
+#include <QPalette>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
@@ -41,13 +44,21 @@ class TForm1 : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  static constexpr QSize kDesignedSize{357, 136};
+
   void Place();
+  bool IsEnlargedByState() const;
+  // The link's colour for the window's current palette.
+  void FollowPalette();
 
   std::unique_ptr<Ui::TForm1> ui_;
   bool placed_ = false;
   bool label4Pressed_ = false;
+  QTimer restoreSize_;
 };
 
 // The one About window, owned by the main window; null before the start-up
@@ -70,5 +81,9 @@ QPoint CentredOn(const QRect& workArea, const QSize& outerSize);
 // Where a window that was left on one monitor reappears on another: the same
 // offset from the monitor's corner, pulled back inside its right and bottom edges.
 QPoint MovedToMonitor(const QRect& frame, const QRect& fromMonitor, const QRect& toMonitor);
+
+// The link's colour: pure blue where it reads well on the window's colour, as
+// designed; on a dark window the palette's own link colour (or its text colour).
+QColor LinkColour(const QPalette& palette);
 
 }  // namespace reactance

@@ -1,13 +1,65 @@
 #include "UnitComboBox.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
+
+namespace {
+
+// Qt names an editable combo box on Linux by its text, here the unit, and takes
+// no accessible name; a screen reader must hear what the selector is for. The
+// unit is its value, and the drop-down list opens as from the stock one.
+class TUnitComboBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit TUnitComboBoxAccessible(TUnitComboBox* box)
+      : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text kind) const override {
+    auto* box = static_cast<TUnitComboBox*>(widget());
+    if (kind == QAccessible::Name && !box->accessibleName().isEmpty()) {
+      return box->accessibleName();
+    }
+    if (kind == QAccessible::Value || kind == QAccessible::Name) return box->currentText();
+    return QAccessibleWidget::text(kind);
+  }
+
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& action) override {
+    if (action == showMenuAction()) {
+      static_cast<TUnitComboBox*>(widget())->showPopup();
+    } else {
+      QAccessibleWidget::doAction(action);
+    }
+  }
+};
+
+QAccessibleInterface* UnitComboBoxAccessible(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("TUnitComboBox") && object != nullptr) {
+    if (auto* box = qobject_cast<TUnitComboBox*>(object)) return new TUnitComboBoxAccessible(box);
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 TUnitComboBox::TUnitComboBox(QWidget* parent) : QComboBox(parent) {
+  static const bool kAccessibleInstalled = [] {
+    QAccessible::installFactory(UnitComboBoxAccessible);
+    return true;
+  }();
+  (void)kAccessibleInstalled;
   setEditable(true);
   // The completion below replaces Qt's; the list never grows from typed text.
   setCompleter(nullptr);
   setInsertPolicy(QComboBox::NoInsert);
+  // A wheel turn in passing must neither take the focus nor change a unit that a
+  // calculation reads; only the focused selector answers the wheel.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void TUnitComboBox::SetTextAndItem(const QString& text, int item) {
@@ -43,6 +95,14 @@ void TUnitComboBox::keyPressEvent(QKeyEvent* event) {
   const bool plain = (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
   if (plain && text.size() == 1 && text[0].isPrint() && TypeCharacter(text[0])) return;
   QComboBox::keyPressEvent(event);
+}
+
+void TUnitComboBox::wheelEvent(QWheelEvent* event) {
+  if (!hasFocus()) {
+    event->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(event);
 }
 
 bool TUnitComboBox::TypeCharacter(QChar typed) {

@@ -1,6 +1,7 @@
 // The main window through its real widgets: start state, the worked examples,
 // the prompt and the error box, unit completion, keyboard and hints.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <clocale>
 #include <memory>
 #include <stdexcept>
@@ -212,7 +214,78 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Button(tab + 1), Qt::LeftButton);
     QVERIFY(Edit(ids[4])->isEnabled());
     QCOMPARE(Edit(ids[4])->text(), expected);
+    // Shown from its beginning: a result too long for the field ("0,0318309886183791")
+    // must not show only its tail, which reads as another number.
+    QCOMPARE(Edit(ids[4])->cursorPosition(), 0);
+    QVERIFY(!Edit(ids[4])->hasSelectedText());
     QCOMPARE(Pages()->currentIndex(), tab);
+  }
+
+  void wheelTurnsOnlyTheFocusedSelector() {
+    TUnitComboBox* box = Combo(1);
+    auto turn = [box] {
+      const QPointF at(5, 5);
+      QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(box, &wheel);
+    };
+    // Passing over it: no change, and the focus stays (Qt gives the focus to a
+    // control under the wheel only where its focus policy asks for it).
+    Edit(1)->setFocus();
+    turn();
+    QCOMPARE(box->currentText(), QStringLiteral("пФ"));
+    QVERIFY((box->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Edit(1)));
+    // Focused: the wheel picks the next unit.
+    box->setFocus();
+    turn();
+    QCOMPARE(box->currentText(), QStringLiteral("нФ"));
+  }
+
+  void accessibleNames() {
+    // What a screen reader says for each field and selector; the visible texts stay.
+    const QString c = QStringLiteral("C, ёмкость"), f = QStringLiteral("f, частота"),
+                  xc = QStringLiteral("Xc, ёмкостное сопротивление"),
+                  l = QStringLiteral("L, индуктивность"),
+                  xl = QStringLiteral("XL, индуктивное сопротивление");
+    const QString fields[] = {c, f, xc, xc, f, c, l, f, xl, xl, f, l};  // Edit1..Edit12
+    const QString units[] = {
+        // ComboBox1..ComboBox12
+        "единица ёмкости",
+        "единица ёмкости",
+        "единица индуктивности",
+        "единица индуктивности",
+        "единица частоты",
+        "единица частоты",
+        "единица частоты",
+        "единица частоты",
+        "единица ёмкостного сопротивления",
+        "единица ёмкостного сопротивления",
+        "единица индуктивного сопротивления",
+        "единица индуктивного сопротивления",
+    };
+    auto name = [](QWidget* widget) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    for (int n = 1; n <= 12; ++n) {
+      QCOMPARE(name(Edit(n)), fields[n - 1]);
+      QCOMPARE(name(Combo(n)), units[n - 1]);
+      QVERIFY(Edit(n)->text().isEmpty());
+    }
+    const QString calculations[] = {
+        "Расчёт ёмкостного сопротивления Xc по ёмкости C и частоте f",
+        "Расчёт ёмкости C по ёмкостному сопротивлению Xc и частоте f",
+        "Расчёт индуктивного сопротивления XL по индуктивности L и частоте f",
+        "Расчёт индуктивности L по индуктивному сопротивлению XL и частоте f",
+    };
+    for (int n = 1; n <= 4; ++n) {
+      QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Button(n));
+      QVERIFY(button != nullptr);
+      QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Расчитать"));
+      QCOMPARE(button->text(QAccessible::Description), calculations[n - 1]);
+      QCOMPARE(Button(n)->text(), QStringLiteral("Расчитать"));
+    }
   }
 
   void promptBox_data() {
