@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <exception>
 
 #include "TextBridge.hpp"
@@ -38,6 +39,32 @@ void MakeRoomForCaption(QMessageBox& box) {
       QFontMetrics(caption_font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                 grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// The text with a break opportunity (a zero-width space) after every character
+// of each word too wide for the box, so that the box wraps it as the system's
+// box does instead of cutting it off; shorter words wrap whole.
+QString WrappableAnywhere(const QString& text, const QFontMetrics& metrics, int widest) {
+  QString wrappable;
+  wrappable.reserve(text.size());
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QString word = text.mid(start, end - start);
+    if (metrics.horizontalAdvance(word) <= widest) {
+      wrappable += word;
+    } else {
+      for (qsizetype i = 0; i < word.size(); ++i) {
+        wrappable += word[i];
+        // Never between the halves of a surrogate pair.
+        if (i + 1 < word.size() && !word[i].isHighSurrogate()) wrappable += QChar(0x200B);
+      }
+    }
+    while (end < text.size() && text[end].isSpace()) wrappable += text[end++];
+    start = end;
+  }
+  return wrappable;
 }
 
 // Shows a box modal over the whole application. Afterwards the window that was
@@ -103,9 +130,14 @@ void ShowCurrentException() noexcept {
     }
     // A drag or a pressed button must not keep the mouse while the box is up.
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    QMessageBox box(QMessageBox::Critical, Title(), message, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, Title(), QString(), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // Qt lets a message box grow to half the screen before it wraps; a word wider
+    // than about half of that is broken anywhere.
+    const QScreen* screen = box.screen();
+    const int widest = screen ? std::min(screen->availableGeometry().width() / 2, 500) / 2 : 250;
+    box.setText(WrappableAnywhere(message, QFontMetrics(box.font()), widest));
     ExecModal(box);
   } catch (...) {
     // The display itself failed (out of memory): nothing is left to report it.

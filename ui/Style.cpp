@@ -20,9 +20,12 @@ class THintStyle : public QProxyStyle {
   }
 };
 
-// Debian's fonts-wine carries a Tahoma outside fontconfig's path.
+// Debian's fonts-wine carries a Tahoma outside fontconfig's path. Its bold face
+// too: a bold synthesised from the regular one runs narrower than the layouts'
+// bold labels were measured with.
 void RegisterTahoma() {
-  static const char* const kFiles[] = {"/usr/share/wine/fonts/tahoma.ttf"};
+  static const char* const kFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
+                                       "/usr/share/wine/fonts/tahomabd.ttf"};
   for (const char* file : kFiles) {
     if (QFile::exists(QString::fromLatin1(file))) {
       QFontDatabase::addApplicationFont(QString::fromLatin1(file));

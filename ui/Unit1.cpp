@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -95,6 +96,18 @@ QFont TahomaFont(int pixelSize, bool bold, bool underline = false) {
   return font;
 }
 
+// The font spaced so that the text takes the width it was laid out with: the
+// Tahoma at hand differs from the one the layout was measured with by a few
+// pixels per line, which would leave one line visibly short. A fallback face
+// is not pressed into the width: at most a pixel per letter.
+QFont FittedToWidth(QFont font, const QString& text, int designedWidth) {
+  if (text.isEmpty()) return font;
+  const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+  const qreal spacing = std::clamp((designedWidth - natural) / text.size(), -1.0, 1.0);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+  return font;
+}
+
 }  // namespace
 
 TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_unique<Ui::TForm1>()) {
@@ -132,7 +145,9 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
   setAttribute(Qt::WA_QuitOnClose, false);
 
   setFont(TahomaFont(11, false));
-  for (QLabel* label : {Label1, Label2, Label3, Label5}) label->setFont(TahomaFont(16, true));
+  for (QLabel* label : {Label1, Label2, Label3, Label5}) {
+    label->setFont(FittedToWidth(TahomaFont(16, true), label->text(), label->width()));
+  }
   Label4->setFont(TahomaFont(19, true, true));
 
   Label4->setText(reactance::SiteCaption());

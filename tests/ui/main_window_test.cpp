@@ -323,6 +323,29 @@ class MainWindowTest : public QObject {
     QCOMPARE(Edit(4)->text(), QStringLiteral("31830988,6183791"));
   }
 
+  void errorBoxWrapsALongMessage() {
+    // 150 letters and digits in Edit2: a message far wider than the screen.
+    QString typed;
+    for (int i = 0; i < 150; ++i) typed += QChar(i % 3 == 0 ? u'7' : char16_t(u'a' + i % 26));
+    Enter(Edit(1), "100");
+    Enter(Edit(2), typed);
+    bool readable = false;
+    const SeenBox seen = WithModalBox(
+        [&] { QTest::mouseClick(Button(1), Qt::LeftButton); },
+        [&](QMessageBox* box) {
+          const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+          const QRect needed =
+              label->fontMetrics().boundingRect(label->rect(), Qt::TextWordWrap, label->text());
+          readable = needed.width() <= label->width() && needed.height() <= label->height() &&
+                     box->screen()->availableGeometry().contains(box->geometry());
+          box->close();
+        });
+    QVERIFY(readable);
+    // Break opportunities aside, the text is the message.
+    QCOMPARE(QString(seen.text).remove(QChar(0x200B)),
+             "'" + typed + "' is not a valid floating point value.");
+  }
+
   void errorKeepsEffectsMadeBeforeIt() {
     // XL under "Гн" with an inductance that is no number enables the result field
     // first and then fails the conversion.

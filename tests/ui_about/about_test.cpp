@@ -192,6 +192,22 @@ class TAboutTest : public QObject {
     QCOMPARE(label->textFormat(), Qt::PlainText);
   }
 
+  void labelWidthsWithTheBundledTahoma() {
+    // The widths the labels had where they were laid out, in the real bold face.
+    if (QFontInfo(Form1->Label1->font()).family() != QStringLiteral("Tahoma")) {
+      if (qgetenv("CI") == "true")
+        QFAIL("Tahoma (fonts-wine) is missing: the widths cannot be checked");
+      QSKIP("Tahoma (fonts-wine) is missing");
+    }
+    const std::pair<QLabel*, int> widths[] = {
+        {Form1->Label1, 317}, {Form1->Label2, 250}, {Form1->Label3, 189}, {Form1->Label5, 237}};
+    for (const auto& [label, width] : widths) {
+      QVERIFY2(
+          qAbs(label->width() - width) <= 3,
+          qPrintable(QStringLiteral("%1: %2 px").arg(label->objectName()).arg(label->width())));
+    }
+  }
+
   void linkOpensTheSiteOncePerClick() {
     TUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "Open");
