@@ -5,18 +5,37 @@
 #include <QFontDatabase>
 #include <QProxyStyle>
 #include <QString>
+#include <QStyleOption>
 
 namespace reactance::ui {
 
 namespace {
 
-// Hints come up after half a second; Qt's own default is slower.
-class THintStyle : public QProxyStyle {
+// The program's style: hints come up after half a second (Qt's own default is
+// slower), and greyed fields look greyed under any palette.
+class TCalculatorStyle : public QProxyStyle {
  public:
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returned) const override {
     if (hint == QStyle::SH_ToolTip_WakeUpDelay) return 500;
     return QProxyStyle::styleHint(hint, option, widget, returned);
+  }
+
+  // A greyed field is filled with the window's colour in the palette's disabled
+  // group, as the platform draws a disabled edit box, so that under any palette
+  // (a dark one may give disabled fields the input fields' colour) it never
+  // looks like a field to type into.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    const auto* frame = qstyleoption_cast<const QStyleOptionFrame*>(option);
+    if (element == PE_PanelLineEdit && frame != nullptr && !(option->state & State_Enabled)) {
+      QStyleOptionFrame greyed(*frame);
+      greyed.palette.setBrush(QPalette::Disabled, QPalette::Base,
+                              option->palette.brush(QPalette::Disabled, QPalette::Window));
+      QProxyStyle::drawPrimitive(element, &greyed, painter, widget);
+      return;
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
   }
 };
 
@@ -36,7 +55,7 @@ void RegisterTahoma() {
 }  // namespace
 
 void ApplyFontsAndHintStyle(QApplication& application) {
-  application.setStyle(new THintStyle);
+  application.setStyle(new TCalculatorStyle);
   RegisterTahoma();
 }
 

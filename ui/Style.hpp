@@ -1,4 +1,4 @@
-// The program's fonts and hint timing, set on the application object.
+// The program's fonts, hint timing and greyed fields, set on the application object.
 #pragma once
 
 class QApplication;
@@ -6,7 +6,8 @@ class QApplication;
 namespace reactance::ui {
 
 // Makes the Tahoma the windows ask for available where the system keeps it
-// outside the font path, and lets hints come up after half a second.
+// outside the font path, lets hints come up after half a second and fills greyed
+// fields with the window's colour.
 void ApplyFontsAndHintStyle(QApplication& application);
 
 }  // namespace reactance::ui

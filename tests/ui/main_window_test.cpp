@@ -213,6 +213,30 @@ class MainWindowTest : public QObject {
     QCOMPARE(box->currentText(), QStringLiteral("нФ"));
   }
 
+  void greyedResultFieldsFollowTheDisabledColours() {
+    // The colour in the middle of a field, away from its frame and text.
+    auto fill = [](QWidget* field) {
+      return field->grab().toImage().pixelColor(field->width() / 2, field->height() / 2);
+    };
+    auto window = [this] { return form_->palette().color(QPalette::Disabled, QPalette::Window); };
+    QCOMPARE(fill(Edit(4)), window());
+    QCOMPARE(fill(Edit(1)), form_->palette().color(QPalette::Active, QPalette::Base));
+    // A dark palette that gives disabled fields the input fields' colour.
+    QPalette dark;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+      dark.setColor(group, QPalette::Base, QColor(0x19, 0x19, 0x19));
+      dark.setColor(group, QPalette::Text, QColor(0xee, 0xee, 0xee));
+    }
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(form_->palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
+    QCOMPARE(fill(Edit(4)), QColor(0x35, 0x35, 0x35));
+    QCOMPARE(fill(Edit(1)), QColor(0x19, 0x19, 0x19));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QTRY_COMPARE(form_->palette().color(QPalette::Window),
+                 QApplication::style()->standardPalette().color(QPalette::Window));
+  }
+
   void accessibleNames() {
     // What a screen reader says for each field and selector; the visible texts stay.
     const QString c = QStringLiteral("C, ёмкость"), f = QStringLiteral("f, частота"),
