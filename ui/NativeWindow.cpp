@@ -1,5 +1,6 @@
 #include "NativeWindow.hpp"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
@@ -158,9 +159,46 @@ std::optional<QMargins> FrameBeforeShowing(QWidget* window) {
   return std::nullopt;
 }
 
+std::optional<NativeButton> ReadNativeButton(const QByteArray& event_type, const void* message) {
+  if (event_type != "xcb_generic_event_t" || message == nullptr) return std::nullopt;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  const std::uint8_t kind = event->response_type & 0x7f;
+  if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
+    const auto* button = static_cast<const xcb_button_press_event_t*>(message);
+    return NativeButton{button->event, button->detail, kind == XCB_BUTTON_PRESS};
+  }
+  if (kind != XCB_GE_GENERIC) return std::nullopt;
+  // Qt takes the pointer through XInput 2. Its device events carry the event
+  // type at byte 8, the button at byte 16 and the window at byte 24.
+  static const std::uint8_t kInputOpcode = [] {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return std::uint8_t{0};
+    xcb_connection_t* connection = x11->connection();
+    static const char kName[] = "XInputExtension";
+    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr));
+    return reply && reply->present ? reply->major_opcode : std::uint8_t{0};
+  }();
+  const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+  if (kInputOpcode == 0 || generic->extension != kInputOpcode) return std::nullopt;
+  constexpr std::uint16_t kButtonPress = 4, kButtonRelease = 5;
+  if (generic->event_type != kButtonPress && generic->event_type != kButtonRelease) {
+    return std::nullopt;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(message);
+  std::uint32_t button = 0, window = 0;
+  std::memcpy(&button, bytes + 16, sizeof button);
+  std::memcpy(&window, bytes + 24, sizeof window);
+  return NativeButton{window, static_cast<int>(button), generic->event_type == kButtonPress};
+}
+
 #else
 
 void ClearNativeTitle(QWidget*) {}
+
+std::optional<NativeButton> ReadNativeButton(const QByteArray&, const void*) {
+  return std::nullopt;
+}
 
 std::optional<QMargins> ReportedFrame(QWidget* window) { return QtFrame(window); }
 

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <QMargins>
+#include <QtGlobal>
 #include <optional>
+
+class QByteArray;
 
 class QWidget;
 
@@ -23,5 +26,14 @@ std::optional<QMargins> FrameBeforeShowing(QWidget* window);
 // Qt's cache, which can hold a guess made before the window manager had framed
 // the window. Empty while unknown.
 std::optional<QMargins> ReportedFrame(QWidget* window);
+
+// A mouse button pressed or released over a native window, read from a native
+// event (X11, core or XInput 2); empty for every other event and elsewhere.
+struct NativeButton {
+  quintptr window = 0;
+  int button = 0;  // 1 left, 2 middle, 3 right
+  bool pressed = false;
+};
+std::optional<NativeButton> ReadNativeButton(const QByteArray& event_type, const void* message);
 
 }  // namespace reactance
