@@ -102,7 +102,7 @@ xdotool key Tab   # the result field, enabled now
 # ("МОм" typed into ComboBox9), announced and shown from its beginning.
 check_long_result_for_screen_readers() {
   local said text caret listener
-  said=$("${probe[@]}" names) || fail "accessible names: $said"
+  said=$("${probe[@]}" names 2>&1) || fail "accessible names: $said"
   "${probe[@]}" listen 'Xc, ёмкостное сопротивление' '0,0318309886183791' >"$work/heard" 2>&1 &
   listener=$!
   pids+=("$listener")
