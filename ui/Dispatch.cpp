@@ -67,6 +67,19 @@ QString WrappableAnywhere(const QString& text, const QFontMetrics& metrics, int 
   return wrappable;
 }
 
+// A message too long to fit on any screen, wrapped (a field of thousands of
+// digits quoted in it), keeps its start and its end around an ellipsis; any
+// shorter one is shown whole.
+QString FittingOnScreen(const QString& text) {
+  constexpr qsizetype kMostShown = 1000;
+  if (text.size() <= kMostShown) return text;
+  qsizetype head = kMostShown * 3 / 5, tail = kMostShown - head;
+  // Never between the halves of a surrogate pair.
+  if (text[head - 1].isHighSurrogate()) --head;
+  if (text[text.size() - tail].isLowSurrogate()) --tail;
+  return text.left(head) + QChar(0x2026) + text.right(tail);
+}
+
 // Shows a box modal over the whole application. Afterwards the window that was
 // active is active again, with the keyboard focus where it was.
 void ExecModal(QMessageBox& box) {
@@ -137,7 +150,7 @@ void ShowCurrentException() noexcept {
     // than about half of that is broken anywhere.
     const QScreen* screen = box.screen();
     const int widest = screen ? std::min(screen->availableGeometry().width() / 2, 500) / 2 : 250;
-    box.setText(WrappableAnywhere(message, QFontMetrics(box.font()), widest));
+    box.setText(WrappableAnywhere(FittingOnScreen(message), QFontMetrics(box.font()), widest));
     ExecModal(box);
   } catch (...) {
     // The display itself failed (out of memory): nothing is left to report it.

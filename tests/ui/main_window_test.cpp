@@ -347,12 +347,21 @@ class MainWindowTest : public QObject {
     QCOMPARE(Edit(4)->text(), QStringLiteral("31830988,6183791"));
   }
 
-  void errorBoxWrapsALongMessage() {
-    // 150 letters and digits in Edit2: a message far wider than the screen.
-    QString typed;
-    for (int i = 0; i < 150; ++i) typed += QChar(i % 3 == 0 ? u'7' : char16_t(u'a' + i % 26));
+  void errorBoxShowsALongMessage_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("whole");
+    // 150 letters and digits: a message far wider than the screen, shown whole.
+    QString letters;
+    for (int i = 0; i < 150; ++i) letters += QChar(i % 3 == 0 ? u'7' : char16_t(u'a' + i % 26));
+    QTest::newRow("150 letters and digits") << letters << true;
+    // Wrapped, 40,000 digits would not fit on any screen: its start and its end.
+    QTest::newRow("40000 digits") << QString(40000, u'7') << false;
+  }
+  void errorBoxShowsALongMessage() {
+    QFETCH(QString, typed);
+    QFETCH(bool, whole);
     Enter(Edit(1), "100");
-    Enter(Edit(2), typed);
+    Edit(2)->setText(typed);
     bool readable = false;
     const SeenBox seen = WithModalBox(
         [&] { QTest::mouseClick(Button(1), Qt::LeftButton); },
@@ -366,8 +375,16 @@ class MainWindowTest : public QObject {
         });
     QVERIFY(readable);
     // Break opportunities aside, the text is the message.
-    QCOMPARE(QString(seen.text).remove(QChar(0x200B)),
-             "'" + typed + "' is not a valid floating point value.");
+    const QString shown = QString(seen.text).remove(QChar(0x200B));
+    const QString message = "'" + typed + "' is not a valid floating point value.";
+    if (whole) {
+      QCOMPARE(shown, message);
+    } else {
+      QVERIFY(shown.size() < 2000);
+      QVERIFY(shown.contains(QChar(0x2026)));
+      QVERIFY(shown.startsWith(message.left(100)));
+      QVERIFY(shown.endsWith(message.right(100)));
+    }
   }
 
   void errorKeepsEffectsMadeBeforeIt() {
