@@ -13,7 +13,7 @@ LineReader::LineReader(std::istream& in, std::size_t max_line, std::ostream& flu
     : in_(in),
       flush_(flush),
       max_line_(max_line),
-      buffer_(std::make_unique<char[]>(kChunk)),
+      buffer_(std::make_unique_for_overwrite<char[]>(kChunk)),
       capacity_(kChunk) {}
 
 std::size_t LineReader::Fill(char* to, std::size_t room) {
@@ -76,7 +76,7 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     if (capacity_ - end_ < kChunk && capacity_ <= max_line_) {
       const std::size_t wanted = std::min(std::max(capacity_ * 2, kChunk), max_line_ + kChunk) + 1;
       try {
-        auto bigger = std::make_unique<char[]>(wanted);
+        auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
         std::memcpy(bigger.get(), buffer_.get(), end_);
         buffer_ = std::move(bigger);
         capacity_ = wanted;

@@ -17,7 +17,7 @@ cmake --build "$build" -j"$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for target in parse_number_text calculations; do
+for target in parse_number_text calculations batch_line; do
   mkdir -p "$work/$target" "$work/$target-crashes"
   echo "fuzz: $target for ${seconds}s"
   if ! "$build/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
