@@ -2,10 +2,10 @@
 
 #include <exception>
 
-#include "reactance/calculations.hpp"
 #include "reactance/errors.hpp"
 #include "reactance/extended_hex.hpp"
 #include "reactance/number_text.hpp"
+#include "reactance/tabs.hpp"
 #include "reactance/utf.hpp"
 
 namespace reactance::cli {
@@ -14,13 +14,6 @@ namespace {
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::u16string Latin(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
-
-const Calculation* FindCalculation(std::string_view name) {
-  for (const Calculation& calculation : kCalculations) {
-    if (calculation.name == name) return &calculation;
-  }
-  return nullptr;
-}
 
 // Calls `put` with each code point of `text`; a lone surrogate stands for U+FFFD.
 template <typename Put>
@@ -148,13 +141,13 @@ Outcome Answer(const Request& request, char16_t default_separator) {
     outcome.text = FormatNumberText(*value);
     return outcome;
   }
-  const Calculation* calculation = FindCalculation(request.op);
-  if (!calculation) return Refused(kBadRequest, "unknown op: " + request.op);
+  const Tab* tab = TabByCalculation(request.op);
+  if (!tab) return Refused(kBadRequest, "unknown op: " + request.op);
   outcome.shape = Outcome::Shape::kCalculation;
   TMemoryPort port;
   for (const auto& [name, text] : request.fields) port.SetText(name, text);
   try {
-    calculation->run(port);
+    tab->calculation.run(port);
   } catch (const Exception& e) {
     outcome.error.emplace(Failure{std::string(e.Kind()), e.Message()});
   }

@@ -9,9 +9,9 @@
 #include "answer.hpp"
 #include "json_request.hpp"
 #include "line_reader.hpp"
-#include "reactance/calculations.hpp"
 #include "reactance/extended_hex.hpp"
 #include "reactance/field_port.hpp"
+#include "reactance/tabs.hpp"
 #include "reactance/utf.hpp"
 
 #ifndef REACTANCE_VERSION
@@ -21,7 +21,7 @@
 namespace reactance::cli {
 namespace {
 
-constexpr std::string_view kHelp = R"(Usage:
+constexpr std::string_view kUsage = R"(Usage:
   reactance-cli [OPTION]... CALC [NAME=TEXT]...
   reactance-cli [OPTION]... parse TEXT
   reactance-cli [OPTION]... format HEX20
@@ -35,6 +35,10 @@ the calculation and prints its effects one a line: "WriteField NAME TEXT",
 "EnableField NAME", "ShowPrompt TEXT"; an error ends with "KIND: MESSAGE".
 parse prints the value as 20 hex digits (sign and exponent, then significand)
 and its written form; format writes a value given as 20 hex digits.
+The fields of each calculation, by value and unit selector:
+)";
+
+constexpr std::string_view kHelp = R"(
 In this plain-text output a backslash is written \\ and each control character
 (U+0000-U+001F, U+007F-U+009F, U+2028, U+2029) as \uHHHH, so that every line is
 one effect. A message longer than 400 characters keeps its start and end only.
@@ -61,6 +65,23 @@ error, 3 the output could not be written (or the input read); reading stops.
 Example:
   reactance-cli --separator=, CalcXc Edit1=100 ComboBox1=нФ Edit2=50
 )";
+
+std::string HelpText() {
+  std::string help(kUsage);
+  for (const Tab& tab : kTabs) {
+    const auto pair = [&help](const TabInput& input) {
+      help.append(input.field).append(" ").append(input.selector);
+    };
+    help.append("  ").append(tab.calculation.name).append(8 - tab.calculation.name.size(), ' ');
+    pair(tab.inputs[0]);
+    help += ", ";
+    pair(tab.inputs[1]);
+    help += " -> result ";
+    pair(tab.result);
+    help += '\n';
+  }
+  return help.append(kHelp);
+}
 
 struct UsageError {
   std::string message;
@@ -110,9 +131,8 @@ Request ArgumentRequest(const std::string& command, const std::vector<std::strin
     request.bits = rest[0];
     return request;
   }
-  bool known = false;
-  for (const Calculation& calculation : kCalculations) known = known || calculation.name == command;
-  if (!known) throw UsageError{"unknown command: " + Quoted(command) + " (try --help)"};
+  if (!TabByCalculation(command))
+    throw UsageError{"unknown command: " + Quoted(command) + " (try --help)"};
   for (const std::string& arg : rest) {
     const auto equals = arg.find('=');
     if (equals == std::string::npos) throw UsageError{"expected NAME=TEXT, got: " + Quoted(arg)};
@@ -220,7 +240,7 @@ int Run(int argc, const char* const* argv, char16_t locale_separator, std::istre
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next),
                                         args.end());
     if (command == "--help" || command == "-h") {
-      output = kHelp;
+      output = HelpText();
     } else if (command == "--version") {
       output = "reactance-cli " REACTANCE_VERSION "\n";
     } else if (command == "--batch") {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "reactance/calculations.hpp"
+#include "reactance/tabs.hpp"
 #include "reactance/utf.hpp"
 
 namespace reactance::cli {
@@ -237,13 +237,6 @@ std::string Narrow(std::u16string_view text) {
   return std::string(text.begin(), text.end());
 }
 
-bool IsCalculation(std::string_view name) {
-  for (const Calculation& calculation : kCalculations) {
-    if (calculation.name == name) return true;
-  }
-  return false;
-}
-
 // What a member of the top level held, for the checks made after reading.
 enum class Member { kAbsent, kString, kOther };
 
@@ -349,7 +342,7 @@ ParsedRequest ParseJsonRequest(std::string_view line) {
     if (text != Member::kString) parsed.error = "\"text\" must be a string";
   } else if (request.op == "format") {
     if (bits != Member::kString) parsed.error = "\"bits\" must be a string";
-  } else if (!IsCalculation(request.op)) {
+  } else if (!TabByCalculation(request.op)) {
     // Answer refuses the unknown op itself.
   } else if (fields == Member::kOther) {
     parsed.error = "\"fields\" must be an object";

@@ -96,8 +96,10 @@ TEST(Driver, UsageErrorsExitWithTwoAndOneLineOnStderr) {
 
 TEST(Driver, HelpAndVersion) {
   const std::string help = Drive({"--help"}).out;
-  for (const char* part : {"reactance-cli [OPTION]... CALC", "--separator=C", "--max-line=N",
-                           "\\uHHHH", "3 the output could not be written"}) {
+  for (const char* part :
+       {"reactance-cli [OPTION]... CALC", "--separator=C", "--max-line=N", "\\uHHHH",
+        "3 the output could not be written",
+        "CalcL   Edit10 ComboBox12, Edit11 ComboBox8 -> result Edit12 ComboBox4"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(Drive({"--version"}).out.rfind("reactance-cli ", 0), 0u);
