@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real driver against hostile surroundings, each in a child process: an
 # output that cannot be written (a full device, a reader that has gone while
-# SIGPIPE is ignored) and an address-space limit with an over-long line.
+# SIGPIPE is ignored), a co-process waiting for each answer, and an
+# address-space limit with an over-long line.
 # Usage: hostile_io.sh [--no-memory-limit] [EMULATOR] CLI
 # --no-memory-limit leaves out the cases under `ulimit -v`, for builds whose
 # runtime reserves huge address ranges (AddressSanitizer, an emulator).
@@ -55,6 +56,17 @@ statuses=$(
 expect_status "--batch into a closed pipe" 3 "$statuses"
 expect_write_error_message "--batch into a closed pipe"
 [ "$(cat "$work/out")" = "$answer" ] || fail "closed pipe: first answer $(cat "$work/out")"
+
+# A co-process gets each answer as soon as the driver waits for the next request.
+coproc driver { "${cli[@]}" --batch; }
+echo "$request" >&"${driver[1]}"
+reply=""
+read -r -t 20 reply <&"${driver[0]}" || true
+[ "$reply" = "$answer" ] || fail "co-process: no answer while the input stays open: $reply"
+input_fd=${driver[1]}
+exec {input_fd}>&-
+# shellcheck disable=SC2154 # coproc sets driver_PID
+wait "$driver_PID" || fail "co-process: exit status $?"
 
 if [ "$memory_limit" = 1 ]; then
   # A 100 MB line under a 600 MB address-space limit is refused without being
