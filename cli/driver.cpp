@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <istream>
+#include <limits>
 #include <new>
 #include <ostream>
 #include <vector>
@@ -110,9 +111,10 @@ char16_t ParseSeparator(std::string_view utf8) {
 std::size_t ParseMaxLine(std::string_view digits) {
   std::size_t value = 0;
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  // The bound leaves room for the reader's own chunk on top of the line.
   if (error != std::errc() || end != digits.data() + digits.size() || value == 0 ||
-      value > (std::size_t{1} << 40)) {
-    throw UsageError{"--max-line takes a number of bytes from 1 to 2^40"};
+      value > std::numeric_limits<std::size_t>::max() / 4) {
+    throw UsageError{"--max-line takes a positive number of bytes"};
   }
   return value;
 }
