@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <streambuf>
+#include <string>
 
 #if defined(_WIN32)
 #include <fcntl.h>
