@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QWheelEvent>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,8 @@ TUnitComboBox::TUnitComboBox(QWidget* parent) : QComboBox(parent) {
   }();
   (void)kAccessibleInstalled;
   setEditable(true);
+  // The edit part holds any length of text; Qt's default would drop all beyond 32,767.
+  lineEdit()->setMaxLength(std::numeric_limits<int>::max());
   // The completion below replaces Qt's; the list never grows from typed text.
   setCompleter(nullptr);
   setInsertPolicy(QComboBox::NoInsert);
