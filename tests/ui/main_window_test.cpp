@@ -549,13 +549,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(Edit(4)->text(), QStringLiteral("31830988,6183791"));
   }
 
+  // The offscreen desktop is 800 x 800; the window is 402 x 130 inside the
+  // offscreen platform's 2-pixel frame, 406 x 134 outside. The outer rectangle
+  // is centred: 400 - 203 across, 400 - 67 down.
   void placementCentresOnTheDesktop() {
-    const QRect desktop = form_->screen()->virtualGeometry();
-    const QRect outer = form_->frameGeometry();
-    QCOMPARE(outer.left(),
-             std::max(desktop.width() / 2 + desktop.left() - outer.width() / 2, desktop.left()));
-    QCOMPARE(outer.top(),
-             std::max(desktop.height() / 2 + desktop.top() - outer.height() / 2, desktop.top()));
+    QCOMPARE(form_->screen()->virtualGeometry(), QRect(0, 0, 800, 800));
+    QCOMPARE(form_->frameGeometry(), QRect(197, 333, 406, 134));
+    QCOMPARE(form_->geometry(), QRect(199, 335, 402, 130));
   }
 
   void decimalSeparatorFollowsTheLocale() {
