@@ -1,5 +1,7 @@
-// The program's fonts, hint timing and greyed fields, set on the application object.
+// The program's fonts, hint timing, greyed fields and icon.
 #pragma once
+
+#include <QIcon>
 
 class QApplication;
 
@@ -9,5 +11,9 @@ namespace reactance::ui {
 // outside the font path, lets hints come up after half a second and fills greyed
 // fields with the window's colour.
 void ApplyFontsAndHintStyle(QApplication& application);
+
+// The application icon, for the application object, the main window and the
+// tray icon.
+QIcon ApplicationIcon();
 
 }  // namespace reactance::ui

@@ -14,8 +14,8 @@
 #include "Dispatch.hpp"
 #include "NativeWindow.hpp"
 #include "StartupFailure.hpp"
+#include "Style.hpp"
 #include "TextBridge.hpp"
-#include "app_icon.hpp"
 #include "reactance/errors.hpp"
 #include "reactance/ui_rules.hpp"
 
@@ -54,7 +54,7 @@ TPopupMenuAndTrayIcon::TPopupMenuAndTrayIcon(QWidget* form) : QObject(form), for
         reactance::EOutOfResources(std::u16string(reactance::texts::kTrayIconRefused)));
   }
 
-  auto* icon = new QSystemTrayIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())), form);
+  auto* icon = new QSystemTrayIcon(reactance::ui::ApplicationIcon(), form);
   icon->setObjectName(QStringLiteral("TrayIcon1"));
   TrayIcon1 = icon;
   icon->setToolTip(reactance::ui::ApplicationTitle().left(

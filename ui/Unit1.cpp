@@ -110,20 +110,7 @@ QFont FittedToWidth(QFont font, const QString& text, int designedWidth) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_unique<Ui::TForm1>()) {
-  ui_->setupUi(this);
-  Label1 = ui_->Label1;
-  Label2 = ui_->Label2;
-  Label3 = ui_->Label3;
-  Label4 = ui_->Label4;
-  Label5 = ui_->Label5;
-  // The texts are the ones every front-end of the calculator shows.
-  using reactance::ui::ToQString;
-  Label1->setText(ToQString(reactance::texts::kAboutLine1));
-  Label2->setText(ToQString(reactance::texts::kAboutLine2));
-  Label3->setText(ToQString(reactance::texts::kAboutSiteLead));
-  Label5->setText(ToQString(reactance::texts::kAboutThanks));
-
+TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog) {
   // Owned by the main window: as a dialog-type window X11 marks it transient for
   // its owner, so it has no taskbar entry, stays in front of the main window and
   // is minimised with it.
@@ -143,8 +130,28 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
   });
   // Closing only hides the window, and it must never count as the last window.
   setAttribute(Qt::WA_QuitOnClose, false);
-
   setFont(TahomaFont(11, false));
+  // The title stays empty; a screen reader still says which window this is.
+  setAccessibleName(QStringLiteral("О программе"));
+}
+
+void TForm1::BuildContents() {
+  if (ui_) return;
+  ui_ = std::make_unique<Ui::TForm1>();
+  ui_->setupUi(this);
+  setFont(TahomaFont(11, false));
+  Label1 = ui_->Label1;
+  Label2 = ui_->Label2;
+  Label3 = ui_->Label3;
+  Label4 = ui_->Label4;
+  Label5 = ui_->Label5;
+  // The texts are the ones every front-end of the calculator shows.
+  using reactance::ui::ToQString;
+  Label1->setText(ToQString(reactance::texts::kAboutLine1));
+  Label2->setText(ToQString(reactance::texts::kAboutLine2));
+  Label3->setText(ToQString(reactance::texts::kAboutSiteLead));
+  Label5->setText(ToQString(reactance::texts::kAboutThanks));
+
   for (QLabel* label : {Label1, Label2, Label3, Label5}) {
     label->setFont(FittedToWidth(TahomaFont(16, true), label->text(), label->width()));
   }
@@ -158,6 +165,11 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
     label->setFocusPolicy(Qt::NoFocus);
     label->adjustSize();
   }
+}
+
+void TForm1::setVisible(bool visible) {
+  if (visible) BuildContents();
+  QWidget::setVisible(visible);
 }
 
 TForm1::~TForm1() = default;
@@ -208,6 +220,7 @@ void TForm1::Place() {
 }
 
 void TForm1::FollowPalette() {
+  if (Label4 == nullptr) return;  // built at the first showing
   QPalette link = Label4->palette();
   link.setColor(QPalette::WindowText, reactance::LinkColour(palette()));
   Label4->setPalette(link);

@@ -127,6 +127,7 @@ class TAboutTest : public QObject {
   }
 
   void linkColourFollowsThePalette() {
+    Form1->Show();
     // Pure blue on the ordinary light window colour.
     QCOMPARE(reactance::LinkColour(QApplication::palette()), QColor(0, 0, 255));
     // On a dark one the palette's link colour, or its text colour.
@@ -174,6 +175,9 @@ class TAboutTest : public QObject {
     QFETCH(int, pixelSize);
     QFETCH(bool, underline);
     QFETCH(QColor, colour);
+    // The labels are made when the window is first shown.
+    QVERIFY(Form1->findChild<QLabel*>(name) == nullptr);
+    Form1->Show();
     auto* label = Form1->findChild<QLabel*>(name);
     QVERIFY(label != nullptr);
     QCOMPARE(label->text(), text);
@@ -194,6 +198,7 @@ class TAboutTest : public QObject {
 
   void labelWidthsWithTheBundledTahoma() {
     // The widths the labels had where they were laid out, in the real bold face.
+    Form1->Show();
     if (QFontInfo(Form1->Label1->font()).family() != QStringLiteral("Tahoma")) {
       if (qgetenv("CI") == "true")
         QFAIL("Tahoma (fonts-wine) is missing: the widths cannot be checked");
