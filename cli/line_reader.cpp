@@ -7,14 +7,16 @@
 namespace reactance::cli {
 namespace {
 constexpr std::size_t kChunk = 64 * 1024;
+
+// An uninitialised buffer (what make_unique_for_overwrite gives, which libc++
+// before version 16 lacks).
+std::unique_ptr<char[]> NewBuffer(std::size_t size) {
+  return std::unique_ptr<char[]>(new char[size]);
 }
+}  // namespace
 
 LineReader::LineReader(std::istream& in, std::size_t max_line, std::ostream& flush)
-    : in_(in),
-      flush_(flush),
-      max_line_(max_line),
-      buffer_(std::make_unique_for_overwrite<char[]>(kChunk)),
-      capacity_(kChunk) {}
+    : in_(in), flush_(flush), max_line_(max_line), buffer_(NewBuffer(kChunk)), capacity_(kChunk) {}
 
 std::size_t LineReader::Fill(char* to, std::size_t room) {
   if (at_end_) return 0;
@@ -76,7 +78,7 @@ LineReader::Result LineReader::Next(std::string_view& line) {
     if (capacity_ - end_ < kChunk && capacity_ <= max_line_) {
       const std::size_t wanted = std::min(std::max(capacity_ * 2, kChunk), max_line_ + kChunk) + 1;
       try {
-        auto bigger = std::make_unique_for_overwrite<char[]>(wanted);
+        auto bigger = NewBuffer(wanted);
         std::memcpy(bigger.get(), buffer_.get(), end_);
         buffer_ = std::move(bigger);
         capacity_ = wanted;
