@@ -219,6 +219,9 @@ for triple in "${targets[@]}"; do
     wineserver -w # the boot's own server, if still there, ends first
     wineserver -p
     wine cmd /c exit >/dev/null 2>&1 </dev/null || fail "wine cannot run programs in $WINEPREFIX"
+    # Once under the Russian locale too, which a test uses, before tests run
+    # side by side (a first Russian run on a new prefix once read ".").
+    LC_ALL=ru_RU.UTF-8 wine cmd /c exit >/dev/null 2>&1 </dev/null || true
   fi
 
   say "$triple: building"
