@@ -159,6 +159,10 @@ Extended DividePlainDecimal(std::uint64_t m, unsigned k) noexcept {
 bool TryParsePlainDecimal(std::u16string_view text, char16_t separator, Extended& value) noexcept {
   std::size_t i = 0;
   const std::size_t n = text.size();
+  // Leading blanks and a sign come before the separator is considered, even
+  // when the separator is one of those characters: the general reader sorts
+  // that out.
+  if (n != 0 && (text[0] == u' ' || text[0] == u'+')) return false;
   const bool negative = n != 0 && text[0] == u'-';
   if (negative) i = 1;
   if (n - i > 20 || n == i) return false;

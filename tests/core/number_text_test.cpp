@@ -357,6 +357,60 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
   }
 }
 
+// The same under any separator, over texts built from every character the
+// reading rules give a meaning to: a separator that is also a blank, a sign,
+// an exponent letter or a digit must not change how the fast reader reads.
+// Long digit runs and exponents reach the rounded accumulation and every
+// scaling step, the ends of the range included.
+TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReadsUnderAnySeparator) {
+  for (const auto& [separator, text] : {std::pair{u'+', u"+5"}, {u' ', u" 5"}, {u' ', u"  5 "}}) {
+    SeparatorScope scope(separator);
+    EXPECT_EQ(ParseNumberText(text), Extended::FromUInt64(5)) << Utf8(text);
+  }
+  std::mt19937_64 random(1251);
+  const std::u16string separators = u",. +-eE0x";
+  const std::u16string pieces[] = {u" ", u"+", u"-", u"e", u"E", u"e-", u"e+", u"x"};
+  for (int i = 0; i < 300000; ++i) {
+    const char16_t separator = separators[random() % separators.size()];
+    SeparatorScope scope(separator);
+    std::u16string text;
+    auto digits = [&](std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) text += static_cast<char16_t>(u'0' + random() % 10);
+    };
+    const int parts = 1 + static_cast<int>(random() % 6);
+    for (int p = 0; p < parts; ++p) {
+      switch (random() % 5) {
+        case 0:
+          text += separator;
+          break;
+        case 1:
+          text += pieces[random() % std::size(pieces)];
+          break;
+        case 2:
+          digits(random() % 4);
+          break;
+        case 3:
+          digits(random() % 40);  // past the 19 digits that stay exact
+          break;
+        default:
+          text += u'e';
+          if (random() % 2) text += u'-';
+          text += U(std::to_string(random() % (random() % 2 ? 60 : 5100)));
+          break;
+      }
+    }
+    Extended fast, general;
+    const bool fast_ok = TryParseNumberText(text, fast);
+    const bool general_ok = detail::TryParseNumberTextGeneral(text, separator, general);
+    ASSERT_EQ(fast_ok, general_ok)
+        << "'" << Utf8(text) << "' separator '" << static_cast<char>(separator) << "'";
+    if (fast_ok) {
+      ASSERT_EQ(fast, general) << "'" << Utf8(text) << "' separator '"
+                               << static_cast<char>(separator) << "'";
+    }
+  }
+}
+
 TEST(NumberTextRoundTrip, EveryWrittenFiniteValueReadsBack) {
   std::mt19937_64 random(20261215);
   for (char16_t separator : {u',', u'.'}) {
