@@ -98,6 +98,7 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
     x = Extended();
     return Fault::kNone;
   }
+  if (e >= 5120) return Fault::kInvalidOp;  // beyond the tables; no reading or writing gets here
   const unsigned k = static_cast<unsigned>(e > 0 ? e : -e);
   const unsigned small = k % 32, middle = (k / 32) % 16, large = k / 512;
   // Multiplying or dividing by 10^0 is exact, so that step can be left out.

@@ -312,6 +312,27 @@ TEST(PowersOfTen, EachEntryIsTheNearestValue) {
   for (int m = 1; m <= 9; ++m) check_up_to(512 * m, large[m - 1]);
 }
 
+// The tables reach 10^(5120 - 1); a larger exponent is refused, not read past
+// their end. Far below, the value is +0.
+TEST(PowersOfTen, ScalingRange) {
+  SeparatorScope comma(u',');
+  const Extended one = Extended::FromUInt64(1);
+  for (int e : {5120, 5121, 9999, std::numeric_limits<int>::max()}) {
+    Extended x = one;
+    EXPECT_EQ(ScaleByPowerOfTen(x, e), Fault::kInvalidOp) << e;
+    EXPECT_EQ(x, one) << e;
+  }
+  Extended x = Bits(0x3FFF + 16000, 0x8000000000000000ULL);
+  EXPECT_EQ(ScaleByPowerOfTen(x, -5120), Fault::kNone);
+  EXPECT_EQ(x, Extended());
+  x = one;
+  EXPECT_EQ(ScaleByPowerOfTen(x, std::numeric_limits<int>::min()), Fault::kNone);
+  EXPECT_EQ(x, Extended());
+  x = Bits(0x0001, 0x8000000000000000ULL);  // 2^-16382 times 10^5119 is in range
+  EXPECT_EQ(ScaleByPowerOfTen(x, 5119), Fault::kNone);
+  EXPECT_EQ(Utf8(FormatNumberText(x)), "3,36210314311209E187");
+}
+
 // Scaling down divides by prepared reciprocals of the table entries; it must
 // give exactly what plain division by those entries gives.
 TEST(PowersOfTen, ScalingDownMatchesPlainDivision) {

@@ -38,6 +38,8 @@ bool TryParseNumberTextGeneral(std::u16string_view text, char16_t separator,
 std::u16string FormatNumberText(const Extended& value);
 
 // x scaled by 10^e through the power-of-ten tables, each step rounded to nearest.
+// For e <= -5120 x becomes +0; e >= 5120 lies beyond the tables and gives
+// kInvalidOp with x left as it was.
 Fault ScaleByPowerOfTen(Extended& x, int e) noexcept;
 
 // The tables themselves: 10^0..10^31, 10^32..10^480 by 32, 10^512..10^4608 by 512.
