@@ -304,6 +304,13 @@ Extended Extended::QuietNaN() noexcept {
 
 Fault Extended::Add(const Extended& a, const Extended& b, Extended& out) noexcept {
   Unpacked ua, ub;
+  if (UnpackNormal(a, ua) && UnpackNormal(b, ub)) {
+    const bool swap = MagnitudeLess(ua, ub);
+    const Unpacked& big = swap ? ub : ua;
+    const Unpacked& small = swap ? ua : ub;
+    return ua.sign == ub.sign ? AddMagnitudes(big, small, out)
+                              : SubtractMagnitudes(big, small, out);
+  }
   const Class ca = Classify(a, ua), cb = Classify(b, ub);
   Fault fault = Fault::kNone;
   if (ScreenUnsupported(ca, cb, fault)) return fault;
@@ -334,6 +341,11 @@ Fault Extended::Sub(const Extended& a, const Extended& b, Extended& out) noexcep
 }
 
 Fault Extended::Mul(const Extended& a, const Extended& b, Extended& out) noexcept {
+  NormalParts na, nb;
+  if (SplitNormal(a, na) && SplitNormal(b, nb) && MultiplyNormal(na, nb, na)) {
+    out = JoinNormal(na);
+    return Fault::kNone;
+  }
   Unpacked ua, ub;
   if (UnpackNormal(a, ua) && UnpackNormal(b, ub)) return MultiplyFinite(ua, ub, out);
   const Class ca = Classify(a, ua), cb = Classify(b, ub);

@@ -30,6 +30,25 @@ constexpr auto kLargeDivisors = PrepareAll(kLargePowers);
 
 std::atomic<char16_t> g_separator{u'.'};
 
+// One step of the scaling, the quick way while everything stays normal.
+inline Fault MultiplyStep(Extended& x, const Extended& power) noexcept {
+  NormalParts a, b;
+  if (SplitNormal(x, a) && SplitNormal(power, b) && MultiplyNormal(a, b, a)) {
+    x = JoinNormal(a);
+    return Fault::kNone;
+  }
+  return Extended::Mul(x, power, x);
+}
+
+inline Fault DivideStep(Extended& x, const PreparedDivisor& power) noexcept {
+  NormalParts a;
+  if (SplitNormal(x, a) && DivideNormal(a, power, a)) {
+    x = JoinNormal(a);
+    return Fault::kNone;
+  }
+  return Extended::DivPrepared(x, power, x);
+}
+
 constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
 // Decimal digits accumulated from the left, m := m * 10 + digit with each step
@@ -104,18 +123,13 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
   // Multiplying or dividing by 10^0 is exact, so that step can be left out.
   Fault fault = Fault::kNone;
   if (e > 0) {
-    if (small != 0) fault = Extended::Mul(x, kSmallPowers[small], x);
-    if (fault == Fault::kNone && middle != 0)
-      fault = Extended::Mul(x, kMiddlePowers[middle - 1], x);
-    if (fault == Fault::kNone && large != 0) fault = Extended::Mul(x, kLargePowers[large - 1], x);
+    if (small != 0) fault = MultiplyStep(x, kSmallPowers[small]);
+    if (fault == Fault::kNone && middle != 0) fault = MultiplyStep(x, kMiddlePowers[middle - 1]);
+    if (fault == Fault::kNone && large != 0) fault = MultiplyStep(x, kLargePowers[large - 1]);
   } else {
-    if (small != 0) fault = Extended::DivPrepared(x, kSmallDivisors[small], x);
-    if (fault == Fault::kNone && middle != 0) {
-      fault = Extended::DivPrepared(x, kMiddleDivisors[middle - 1], x);
-    }
-    if (fault == Fault::kNone && large != 0) {
-      fault = Extended::DivPrepared(x, kLargeDivisors[large - 1], x);
-    }
+    if (small != 0) fault = DivideStep(x, kSmallDivisors[small]);
+    if (fault == Fault::kNone && middle != 0) fault = DivideStep(x, kMiddleDivisors[middle - 1]);
+    if (fault == Fault::kNone && large != 0) fault = DivideStep(x, kLargeDivisors[large - 1]);
   }
   return fault;
 }

@@ -353,6 +353,34 @@ TEST(PowersOfTen, ScalingDownMatchesPlainDivision) {
   }
 }
 
+// Scaling up multiplies normal numbers without the general operation's
+// special cases; it must give exactly what plain multiplication gives, faults
+// included.
+TEST(PowersOfTen, ScalingUpMatchesPlainMultiplication) {
+  std::mt19937_64 random(4608);
+  const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen(), large = LargePowersOfTen();
+  for (int i = 0; i < 200000; ++i) {
+    const auto field = static_cast<std::uint16_t>(i % 4 == 0 ? random() % 200 : random() % 0x7FFF);
+    const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
+    const Extended x = Extended::FromBits(field, sig);
+    const int k = static_cast<int>(random() % 5120);
+    Extended expected = x;
+    Fault expected_fault = Fault::kNone;
+    auto step = [&](const Extended& power) {
+      if (expected_fault == Fault::kNone) expected_fault = Extended::Mul(expected, power, expected);
+    };
+    if (k % 32) step(small[k % 32]);
+    if ((k / 32) % 16) step(middle[(k / 32) % 16 - 1]);
+    if (k / 512) step(large[k / 512 - 1]);
+    Extended scaled = x;
+    const Fault fault = ScaleByPowerOfTen(scaled, k);
+    ASSERT_EQ(fault, expected_fault) << Hex(x) << " 1e" << k;
+    if (fault == Fault::kNone) {
+      ASSERT_EQ(scaled, expected) << Hex(x) << " 1e" << k;
+    }
+  }
+}
+
 // Plain decimals take a shortcut; it must read exactly what the general reader
 // reads, and leave everything else to it.
 TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
