@@ -265,12 +265,6 @@ Fault DivideFinite(const Unpacked& ua, const Unpacked& ub, bool sign, WideDivide
 
 }  // namespace
 
-Extended Extended::FromUInt64(std::uint64_t value) noexcept {
-  if (value == 0) return Extended();
-  const int shift = std::countl_zero(value);
-  return Make(false, static_cast<std::uint16_t>(kBias + 63 - shift), value << shift);
-}
-
 Extended Extended::FromInt64(std::int64_t value) noexcept {
   const u64 magnitude = value < 0 ? 0 - static_cast<u64>(value) : static_cast<u64>(value);
   const Extended x = FromUInt64(magnitude);

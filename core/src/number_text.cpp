@@ -1,10 +1,12 @@
 #include "reactance/number_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "reactance/errors.hpp"
@@ -30,23 +32,36 @@ constexpr auto kLargeDivisors = PrepareAll(kLargePowers);
 
 std::atomic<char16_t> g_separator{u'.'};
 
-// One step of the scaling, the quick way while everything stays normal.
-inline Fault MultiplyStep(Extended& x, const Extended& power) noexcept {
-  NormalParts a, b;
-  if (SplitNormal(x, a) && SplitNormal(power, b) && MultiplyNormal(a, b, a)) {
-    x = JoinNormal(a);
-    return Fault::kNone;
-  }
-  return Extended::Mul(x, power, x);
+// The powers taken apart once, for the short way of scaling.
+template <std::size_t N>
+constexpr std::array<NormalParts, N> SplitAll(const Extended (&powers)[N]) {
+  std::array<NormalParts, N> out{};
+  for (std::size_t i = 0; i < N; ++i) SplitNormal(powers[i], out[i]);
+  return out;
 }
+constexpr auto kSmallParts = SplitAll(kSmallPowers);
+constexpr auto kMiddleParts = SplitAll(kMiddlePowers);
+constexpr auto kLargeParts = SplitAll(kLargePowers);
 
-inline Fault DivideStep(Extended& x, const PreparedDivisor& power) noexcept {
-  NormalParts a;
-  if (SplitNormal(x, a) && DivideNormal(a, power, a)) {
-    x = JoinNormal(a);
-    return Fault::kNone;
+// The scaling steps of ScaleByPowerOfTen for 0 < |e| < 5120 on a normal value,
+// the short way: false as soon as a step leaves the normal range (m is then
+// spoiled, and the caller starts again from its value the general way).
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool
+ScaleNormal(NormalParts& m, int e) noexcept {
+  const unsigned k = static_cast<unsigned>(e > 0 ? e : -e);
+  const unsigned small = k % 32, middle = (k / 32) % 16, large = k / 512;
+  // Multiplying or dividing by 10^0 is exact, so that step can be left out.
+  if (e > 0) {
+    return (small == 0 || MultiplyNormal(m, kSmallParts[small], m)) &&
+           (middle == 0 || MultiplyNormal(m, kMiddleParts[middle - 1], m)) &&
+           (large == 0 || MultiplyNormal(m, kLargeParts[large - 1], m));
   }
-  return Extended::DivPrepared(x, power, x);
+  return (small == 0 || DivideNormal(m, kSmallDivisors[small], m)) &&
+         (middle == 0 || DivideNormal(m, kMiddleDivisors[middle - 1], m)) &&
+         (large == 0 || DivideNormal(m, kLargeDivisors[large - 1], m));
 }
 
 constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
@@ -118,87 +133,196 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
     return Fault::kNone;
   }
   if (e >= 5120) return Fault::kInvalidOp;  // beyond the tables; no reading or writing gets here
+  NormalParts m;
+  if (SplitNormal(x, m) && ScaleNormal(m, e)) {
+    x = JoinNormal(m);
+    return Fault::kNone;
+  }
   const unsigned k = static_cast<unsigned>(e > 0 ? e : -e);
   const unsigned small = k % 32, middle = (k / 32) % 16, large = k / 512;
-  // Multiplying or dividing by 10^0 is exact, so that step can be left out.
   Fault fault = Fault::kNone;
   if (e > 0) {
-    if (small != 0) fault = MultiplyStep(x, kSmallPowers[small]);
-    if (fault == Fault::kNone && middle != 0) fault = MultiplyStep(x, kMiddlePowers[middle - 1]);
-    if (fault == Fault::kNone && large != 0) fault = MultiplyStep(x, kLargePowers[large - 1]);
+    if (small != 0) fault = Extended::Mul(x, kSmallPowers[small], x);
+    if (fault == Fault::kNone && middle != 0) {
+      fault = Extended::Mul(x, kMiddlePowers[middle - 1], x);
+    }
+    if (fault == Fault::kNone && large != 0) fault = Extended::Mul(x, kLargePowers[large - 1], x);
   } else {
-    if (small != 0) fault = DivideStep(x, kSmallDivisors[small]);
-    if (fault == Fault::kNone && middle != 0) fault = DivideStep(x, kMiddleDivisors[middle - 1]);
-    if (fault == Fault::kNone && large != 0) fault = DivideStep(x, kLargeDivisors[large - 1]);
+    if (small != 0) fault = Extended::DivPrepared(x, kSmallDivisors[small], x);
+    if (fault == Fault::kNone && middle != 0) {
+      fault = Extended::DivPrepared(x, kMiddleDivisors[middle - 1], x);
+    }
+    if (fault == Fault::kNone && large != 0) {
+      fault = Extended::DivPrepared(x, kLargeDivisors[large - 1], x);
+    }
   }
   return fault;
 }
 
 namespace {
 
-// m / 10^k for an integer m >= 1 and 1 <= k <= 19, rounded exactly as the
-// general division rounds it. The quotient is always a normal number, which
-// leaves out every special case of the general operation.
-Extended DividePlainDecimal(std::uint64_t m, unsigned k) noexcept {
-  constexpr std::uint64_t kTop = 0x8000000000000000ULL;
-  const PreparedDivisor& divisor = kSmallDivisors[k];
-  const std::uint64_t v = divisor.value.Significand();
-  const int shift = std::countl_zero(m);
-  std::uint64_t rem = m << shift;
-  const bool leading = rem >= v;
-  if (leading) rem -= v;
-  std::uint64_t sig = DivideWideByReciprocal(rem, 0, v, divisor.reciprocal, rem);
-  int exponent =
-      (63 - shift) - (divisor.value.ExponentField() - Extended::kBias) - (leading ? 0 : 1);
-  // What is left, rem / v, decides the rounding: at least a half, and beyond it.
-  const std::uint64_t complement = v - rem;
-  const bool half = rem >= complement;
-  bool guard = half;
-  bool rest = half ? rem != complement : rem != 0;
-  if (leading) {
-    guard = (sig & 1) != 0;
-    rest = rem != 0;
-    sig = (sig >> 1) | kTop;
+// Digits taken from the left, m := m * 10 + digit with each step rounded. While
+// m stays below 2^64 every step is exact and plain integers do it; past that a
+// step is a rounded multiplication by ten and a rounded addition of the digit.
+class DigitRun {
+ public:
+  // Takes the digits at p and returns where they end.
+  const char16_t* Take(const char16_t* p, const char16_t* end) noexcept {
+    if (!wide_) {
+      if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 4 && small_ <= kExactLimitForFour) {
+          std::uint64_t chunk;
+          std::memcpy(&chunk, p, sizeof chunk);
+          const std::uint64_t four = FourDigits(chunk);
+          if (four > 9999) break;
+          small_ = small_ * 10000 + four;
+          p += 4;
+        }
+      }
+      for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p) - u'0';
+        if (digit > 9) return p;
+        if (small_ > kExactLimit) {
+          Widen();
+          break;
+        }
+        small_ = small_ * 10 + digit;
+      }
+    }
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) break;
+      if (in_range_ && !PushRounded(digit)) in_range_ = false;
+    }
+    return p;
   }
-  if (guard && (rest || (sig & 1) != 0) && ++sig == 0) {
-    sig = kTop;
-    ++exponent;
-  }
-  return Extended::FromBits(static_cast<std::uint16_t>(exponent + Extended::kBias), sig);
-}
 
-// The usual field text: an optional "-", at most 19 digits with at most one
-// separator among them, nothing else. Its digit value is exact in 64 bits, so
-// the reading rules come down to one scaling step. Returns false for anything
-// else, which the general reader then handles.
-bool TryParsePlainDecimal(std::u16string_view text, char16_t separator, Extended& value) noexcept {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  // Leading blanks and a sign come before the separator is considered, even
-  // when the separator is one of those characters: the general reader sorts
-  // that out.
-  if (n != 0 && (text[0] == u' ' || text[0] == u'+')) return false;
-  const bool negative = n != 0 && text[0] == u'-';
-  if (negative) i = 1;
-  if (n - i > 20 || n == i) return false;
-  std::uint64_t digits = 0;
-  int fraction_digits = -1;  // -1 until the separator is seen
-  for (; i < n; ++i) {
-    const char16_t c = text[i];
-    if (IsDigit(c)) {
-      digits = digits * 10 + static_cast<unsigned>(c - u'0');
-      if (fraction_digits >= 0) ++fraction_digits;
-    } else if (c == separator && fraction_digits < 0) {
-      fraction_digits = 0;
-    } else {
+  // False once a step overflowed.
+  bool InRange() const noexcept { return in_range_; }
+  bool IsZero() const noexcept { return !wide_ && small_ == 0; }
+  Extended Value() const noexcept { return JoinNormal(Parts()); }
+  // The value taken apart; not for zero.
+  NormalParts Parts() const noexcept {
+    if (wide_) return m_;
+    const int shift = std::countl_zero(small_);
+    return {false, 63 - shift, small_ << shift};
+  }
+
+ private:
+  static constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
+  static constexpr std::uint64_t kExactLimitForFour = (UINT64_MAX - 9999) / 10000;
+
+  // Four UTF-16 code units read as one little-endian word, the first in the low
+  // lanes: their value when all four are digits, else something above 9999.
+  static constexpr std::uint64_t FourDigits(std::uint64_t chunk) noexcept {
+    constexpr std::uint64_t kLanes = 0x0001000100010001ULL;
+    // Each lane 0x0030..0x003F, and its low four bits at most 9.
+    if ((chunk & (0xFFF0 * kLanes)) != 0x0030 * kLanes) return UINT64_MAX;
+    const std::uint64_t digits = chunk & (0x000F * kLanes);
+    if (((digits + 6 * kLanes) & (0x0010 * kLanes)) != 0) return UINT64_MAX;
+    // Pairs in 32-bit lanes (first*10 + second), then the two pairs.
+    const std::uint64_t pairs = (digits * 10 + (digits >> 16)) & 0x0000FFFF0000FFFFULL;
+    return (pairs & 0xFFFF) * 100 + (pairs >> 32);
+  }
+
+  void Widen() noexcept {
+    wide_ = true;
+    const int shift = std::countl_zero(small_);  // small_ > kExactLimit, so not zero
+    m_ = {false, 63 - shift, small_ << shift};
+  }
+
+  // m is at least 2^63 here, so a whole number whose last place is 2^(exp - 63).
+  bool PushRounded(unsigned digit) noexcept {
+    constexpr NormalParts kTen{false, 3, 0xA000000000000000ULL};
+    if (!MultiplyNormal(m_, kTen, m_)) return false;  // only an overflow can stop it
+    const int last_place = m_.exp - 63;
+    // A digit below half the last place rounds away; from 2^5 on it always is.
+    if (digit == 0 || last_place >= 5) return true;
+    if (last_place < 0) return false;  // never: m only grows
+    // The exact sum in 128 bits, then one rounding.
+    std::uint64_t hi = last_place == 0 ? 0 : m_.sig >> (64 - last_place);
+    std::uint64_t lo = (m_.sig << last_place) + digit;
+    if (lo < digit) ++hi;
+    const int lead = hi != 0 ? std::countl_zero(hi) : 64;
+    if (lead == 64) {
+      hi = lo;
+      lo = 0;
+    } else if (lead != 0) {
+      hi = (hi << lead) | (lo >> (64 - lead));
+      lo <<= lead;
+    }
+    return RoundNormal(hi, lo, false, 127 - lead, m_);
+  }
+
+  std::uint64_t small_ = 0;
+  bool wide_ = false;
+  bool in_range_ = true;
+  NormalParts m_;
+};
+
+// The reading rules in one pass over the text, with integers and the short
+// ways of the arithmetic where they give the same bits as the general
+// operations; detail::TryParseNumberTextGeneral is the plain version.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool
+ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  while (p != end && *p == u' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == u'+' || *p == u'-')) {
+    negative = *p == u'-';
+    ++p;
+  }
+  const char16_t* const number_start = p;
+  DigitRun digits;
+  p = digits.Take(p, end);
+  std::int64_t fraction_digits = 0;
+  if (p != end && *p == separator) {
+    const char16_t* const fraction_start = ++p;
+    p = digits.Take(p, end);
+    fraction_digits = std::min<std::int64_t>(p - fraction_start, INT32_MAX);
+  }
+  if (p == number_start) return false;
+  int exponent = 0;
+  if (p != end && (*p == u'E' || *p == u'e')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p != end && (*p == u'+' || *p == u'-')) {
+      exponent_negative = *p == u'-';
+      ++p;
+    }
+    // Taking stops right after the digit that brings the value to 500 or more.
+    while (p != end) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) break;
+      exponent = exponent * 10 + static_cast<int>(digit);
+      ++p;
+      if (exponent >= 500) break;
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  while (p != end && *p == u' ') ++p;
+  if (p != end || !digits.InRange()) return false;
+
+  Extended result;  // zero stays +0 whatever the scaling
+  if (!digits.IsZero()) {
+    const std::int64_t e = exponent - fraction_digits;
+    if (e > -5120 && e < 5120) {
+      NormalParts m = digits.Parts();
+      if (e == 0 || ScaleNormal(m, static_cast<int>(e))) {
+        result = JoinNormal(m);
+        value = negative ? result.Negated() : result;
+        return true;
+      }
+    }
+    result = digits.Value();
+    if (ScaleByPowerOfTen(result, e < -5120 ? -5120 : static_cast<int>(e)) != Fault::kNone) {
       return false;
     }
   }
-  const std::size_t digit_count = n - (negative ? 1 : 0) - (fraction_digits >= 0 ? 1 : 0);
-  if (digit_count == 0 || digit_count > 19) return false;
-  const Extended result = fraction_digits > 0 && digits != 0
-                              ? DividePlainDecimal(digits, static_cast<unsigned>(fraction_digits))
-                              : Extended::FromUInt64(digits);
   value = negative ? result.Negated() : result;
   return true;
 }
@@ -206,9 +330,7 @@ bool TryParsePlainDecimal(std::u16string_view text, char16_t separator, Extended
 }  // namespace
 
 bool TryParseNumberText(std::u16string_view text, Extended& value) noexcept {
-  const char16_t separator = DecimalSeparator();
-  return TryParsePlainDecimal(text, separator, value) ||
-         detail::TryParseNumberTextGeneral(text, separator, value);
+  return ReadNumberText(text, DecimalSeparator(), value);
 }
 
 bool detail::TryParseNumberTextGeneral(std::u16string_view text, char16_t separator,
@@ -266,7 +388,7 @@ bool detail::TryParseNumberTextGeneral(std::u16string_view text, char16_t separa
 
 Extended ParseNumberText(std::u16string_view text) {
   Extended value;
-  if (!TryParseNumberText(text, value)) throw EConvertError::ForText(text);
+  if (!ReadNumberText(text, DecimalSeparator(), value)) throw EConvertError::ForText(text);
   return value;
 }
 

@@ -28,8 +28,8 @@ Extended ParseNumberText(std::u16string_view text);
 bool TryParseNumberText(std::u16string_view text, Extended& value) noexcept;
 
 namespace detail {
-// The reader without its shortcut for plain decimals, for tests that hold the
-// shortcut to the same results.
+// The reader done the plain way, digit by digit through the general
+// operations, for tests that hold the fast reader to the same results.
 bool TryParseNumberTextGeneral(std::u16string_view text, char16_t separator,
                                Extended& value) noexcept;
 }  // namespace detail
