@@ -392,7 +392,7 @@ Extended ParseNumberText(std::u16string_view text) {
   return value;
 }
 
-std::u16string FormatNumberText(const Extended& value) {
+std::u16string detail::FormatNumberTextGeneral(const Extended& value) {
   if (value.IsNaN()) return u"NAN";
   if (value.IsInfinity()) return value.IsNegative() ? u"-INF" : u"INF";
 
@@ -490,6 +490,129 @@ std::u16string FormatNumberText(const Extended& value) {
     while (m > 0) out += static_cast<char16_t>(exponent_digits[--m]);
   }
   return out;
+}
+
+namespace {
+
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char16_t, 200> kDigitPairs = [] {
+  std::array<char16_t, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char16_t>(u'0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char16_t>(u'0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes n > 0 in decimal so that it ends just before `end`; returns its start.
+char16_t* WriteDecimal(std::uint64_t n, char16_t* end) noexcept {
+  while (n >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
+    n /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  }
+  if (n >= 10) {
+    *--end = kDigitPairs[2 * n + 1];
+    *--end = kDigitPairs[2 * n];
+  } else {
+    *--end = static_cast<char16_t>(u'0' + n);
+  }
+  return end;
+}
+
+}  // namespace
+
+// The same steps as the general version, on integers: the raw digits are one
+// 64-bit integer, the correction above 10^18 is its rounded tenth (N / 10 has
+// at least three bits below the point in the extended format, so rounding it
+// there first never moves it across a half), and the text is built in place.
+std::u16string FormatNumberText(const Extended& value) {
+  if (value.IsSpecial()) return detail::FormatNumberTextGeneral(value);
+  // Unnormal encodings still have a value; bring them to the normal form first.
+  std::uint64_t sig = value.Significand();
+  int binary_exponent = (value.ExponentField() == 0 ? 1 : value.ExponentField()) - Extended::kBias;
+  if (sig == 0) return u"0";
+  const int lead = std::countl_zero(sig);
+  sig <<= lead;
+  binary_exponent -= lead;
+  if (binary_exponent < kMinNormalExponent) return u"0";  // below the normal range
+
+  const std::int64_t product = static_cast<std::int64_t>(binary_exponent) * 19728;
+  int d = static_cast<int>(product >= 0 ? product / 65536 : -((-product + 65535) / 65536)) + 1;
+  NormalParts scaled{false, binary_exponent, sig};
+  if (d != 18 && !ScaleNormal(scaled, 18 - d)) return detail::FormatNumberTextGeneral(value);
+  // About 10^17..10^19, so 56 <= exp <= 63: round to an integer, ties to even.
+  if (scaled.exp < 0 || scaled.exp > 63) return detail::FormatNumberTextGeneral(value);
+  const int drop = 63 - scaled.exp;
+  std::uint64_t n = drop == 0 ? scaled.sig : scaled.sig >> drop;
+  if (drop != 0) {
+    const std::uint64_t rest = scaled.sig << (64 - drop);
+    if (rest > 0x8000000000000000ULL || (rest == 0x8000000000000000ULL && (n & 1) != 0)) ++n;
+  }
+  constexpr std::uint64_t kTenTo17 = 100000000000000000ULL;
+  if (n >= 10 * kTenTo17) {
+    const std::uint64_t tenth = n / 10, last = n % 10;
+    n = tenth + (last > 5 || (last == 5 && (tenth & 1) != 0) ? 1 : 0);
+    ++d;
+  }
+  // 18 raw digits, or 17 for some values far below 1.
+  if (n < kTenTo17 / 10) return detail::FormatNumberTextGeneral(value);
+  const bool eighteen = n >= kTenTo17;
+  int x = eighteen ? d : d - 1;
+  // Fifteen digits, the sixteenth rounding half up; later raw digits never count.
+  const std::uint64_t sixteen = eighteen ? n / 100 : n / 10;
+  std::uint64_t top = sixteen / 10 + (sixteen % 10 >= 5 ? 1 : 0);
+  if (top == 1000000000000000ULL) {  // carried out of the first digit
+    top = 1;
+    ++x;
+  }
+  while (top % 10 == 0) top /= 10;
+  char16_t digit_buffer[20];
+  char16_t* const digits_end = digit_buffer + std::size(digit_buffer);
+  const char16_t* const digits = WriteDecimal(top, digits_end);
+  const int count = static_cast<int>(digits_end - digits);
+
+  const char16_t separator = DecimalSeparator();
+  char16_t text[32];
+  char16_t* out = text;
+  if (value.IsNegative()) *out++ = u'-';
+  auto put = [&](const char16_t* from, int length) {
+    std::copy(from, from + length, out);
+    out += length;
+  };
+  if (x >= -3 && x <= 0) {
+    *out++ = u'0';
+    *out++ = separator;
+    for (int k = 0; k < -x; ++k) *out++ = u'0';
+    put(digits, count);
+  } else if (x >= 1 && x <= 15) {
+    if (count <= x) {
+      put(digits, count);
+      for (int k = count; k < x; ++k) *out++ = u'0';
+    } else {
+      put(digits, x);
+      *out++ = separator;
+      put(digits + x, count - x);
+    }
+  } else {
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = separator;
+      put(digits + 1, count - 1);
+    }
+    *out++ = u'E';
+    int shown = x - 1;
+    if (shown < 0) {
+      *out++ = u'-';
+      shown = -shown;
+    }
+    char16_t exponent_buffer[8];
+    char16_t* const exponent_end = exponent_buffer + std::size(exponent_buffer);
+    const char16_t* const exponent = WriteDecimal(static_cast<std::uint64_t>(shown), exponent_end);
+    put(exponent, static_cast<int>(exponent_end - exponent));
+  }
+  return std::u16string(text, out);
 }
 
 }  // namespace reactance

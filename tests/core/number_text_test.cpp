@@ -460,6 +460,45 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReadsUnderAnySeparator) {
   }
 }
 
+// The writer works on integers; it must write exactly what the plain version
+// writes. Values next to powers of ten reach the correction above 10^18 and
+// the carry out of the fifteenth digit; unnormal encodings and denormals the
+// normalisation.
+TEST(NumberTextWriter, WritesWhatThePlainVersionWrites) {
+  std::mt19937_64 random(1518);
+  SeparatorScope comma(u',');
+  const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen();
+  for (int i = 0; i < 300000; ++i) {
+    Extended v;
+    switch (i % 4) {
+      case 0: {  // anything, unnormals and specials included
+        v = Extended::FromBits(static_cast<std::uint16_t>(random()), random());
+        break;
+      }
+      case 1: {  // a few places either side of a power of ten, or of 10^15 - 1/2 etc.
+        Extended power = small[random() % 32];
+        if (random() % 2) power = power * middle[random() % 15];
+        if (random() % 2) power = Extended::FromUInt64(1) / power;
+        const std::uint64_t sig = power.Significand() + (random() % 9) - 4;
+        v = Extended::FromBits(power.SignExponent(), sig | 0x8000000000000000ULL);
+        break;
+      }
+      case 2: {  // fifteen-digit values and their halfway points
+        const std::uint64_t digits = 100000000000000ULL + random() % 900000000000000ULL;
+        v = Extended::FromUInt64(digits * 10 + (random() % 3 == 0 ? 5 : random() % 10));
+        v = v / small[random() % 32];
+        break;
+      }
+      default: {
+        v = Extended::FromBits(static_cast<std::uint16_t>(random() % 0x7FFF),
+                               random() | 0x8000000000000000ULL);
+        break;
+      }
+    }
+    ASSERT_EQ(FormatNumberText(v), detail::FormatNumberTextGeneral(v)) << Hex(v);
+  }
+}
+
 TEST(NumberTextRoundTrip, EveryWrittenFiniteValueReadsBack) {
   std::mt19937_64 random(20261215);
   for (char16_t separator : {u',', u'.'}) {

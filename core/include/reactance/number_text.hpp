@@ -32,6 +32,9 @@ namespace detail {
 // operations, for tests that hold the fast reader to the same results.
 bool TryParseNumberTextGeneral(std::u16string_view text, char16_t separator,
                                Extended& value) noexcept;
+// The writer done the plain way, through the general operations and digit by
+// digit, for tests that hold the fast writer to the same results.
+std::u16string FormatNumberTextGeneral(const Extended& value);
 }  // namespace detail
 
 // Writes a value in general format with at most 15 significant digits.
