@@ -11,16 +11,44 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON >/
 cmake --build "$build" -j"$(nproc)"
 
 echo "== formatting"
-files=$(cd "$root" && git ls-files '*.cpp' '*.hpp' 2>/dev/null || true)
-if [ -n "$files" ]; then
-  (cd "$root" && clang-format --dry-run --Werror $files)
+# The C++ sources as .clang-format has them; the shell scripts (the sourced
+# libraries and CI's entry point included) free of shellcheck's findings.
+cd "$root"
+mapfile -t sources < <(git ls-files '*.cpp' '*.hpp' 2>/dev/null || true)
+if [ ${#sources[@]} -gt 0 ]; then
+  clang-format --dry-run --Werror "${sources[@]}"
+fi
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run 2>/dev/null || true)
+if [ ${#scripts[@]} -gt 0 ]; then
+  shellcheck "${scripts[@]}"
 fi
 
 echo "== ctest"
 (cd "$build" && ctest --output-on-failure -j"$(nproc)")
 
+# Each check passes, fails or says it could not run here (exit 77). A skipped
+# check fails the run under CI=true: a green CI must mean every check ran.
+passed=0
+skipped=()
+failed=()
 for check in "$root"/scripts/checks/*.sh; do
   [ -e "$check" ] || continue
-  echo "== $(basename "$check")"
-  bash "$check" "$build"
+  name=$(basename "$check" .sh)
+  echo "== $name"
+  status=0
+  bash "$check" "$build" || status=$?
+  case $status in
+    0) passed=$((passed + 1)) ;;
+    77) skipped+=("$name") ;;
+    *) failed+=("$name") ;;
+  esac
 done
+
+echo "== checks: $passed passed, ${#skipped[@]} skipped, ${#failed[@]} failed"
+[ ${#skipped[@]} -eq 0 ] || echo "skipped: ${skipped[*]}"
+[ ${#failed[@]} -eq 0 ] || echo "failed: ${failed[*]}"
+if [ ${#failed[@]} -gt 0 ]; then exit 1; fi
+if [ ${#skipped[@]} -gt 0 ] && [ "${CI:-}" = true ]; then
+  echo "a skipped check fails the run under CI=true"
+  exit 1
+fi
