@@ -44,13 +44,13 @@ bool PromptIfEmpty(TFieldPort& port, std::string_view first, std::string_view se
 // The reactance result of CalcXc and CalcXL: formatted in ohms first, read back
 // from that text, divided and formatted again.
 void WriteReactanceResult(TFieldPort& port, std::string_view selector, std::string_view field,
-                          const std::u16string& ohms_text) {
+                          std::u16string_view ohms_text) {
   for (const Unit& unit : kReactanceUnits) {
     if (!SelectorIs(port, selector, unit)) continue;
     if (unit.factor == 1) {
       port.WriteField(field, ohms_text);
     } else {
-      port.WriteField(field, FormatNumberText(ParseNumberText(ohms_text) / Factor(unit)));
+      port.WriteField(field, NumberText(ParseNumberText(ohms_text) / Factor(unit)).View());
     }
   }
 }
@@ -62,14 +62,14 @@ void CalcXc(TFieldPort& port) {
   const TabInput& reactance = kTabs[0].result;
   const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
   if (PromptIfEmpty(port, capacitance.field, frequency.field)) return;
-  std::u16string result;
+  NumberText result;
   for (const Unit& unit : kCapacitanceUnits) {
     if (!SelectorIs(port, capacitance.selector, unit)) continue;
     const Extended c = ParseNumberText(port.ReadField(capacitance.field));
-    result = FormatNumberText(Factor(unit) / ((c * kTwoPi) * f));
+    result = NumberText(Factor(unit) / ((c * kTwoPi) * f));
     port.EnableField(reactance.field);
   }
-  WriteReactanceResult(port, reactance.selector, reactance.field, result);
+  WriteReactanceResult(port, reactance.selector, reactance.field, result.View());
 }
 
 void CalcC(TFieldPort& port) {
@@ -80,7 +80,7 @@ void CalcC(TFieldPort& port) {
   if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
   for (const Unit& unit : kCapacitanceUnits) {
     if (!SelectorIs(port, capacitance.selector, unit)) continue;
-    port.WriteField(capacitance.field, FormatNumberText(Factor(unit) / ((kTwoPi * xc) * f)));
+    port.WriteField(capacitance.field, NumberText(Factor(unit) / ((kTwoPi * xc) * f)).View());
     port.EnableField(capacitance.field);
   }
 }
@@ -89,21 +89,21 @@ void CalcXL(TFieldPort& port) {
   const auto& [inductance, frequency] = kTabs[2].inputs;
   const TabInput& reactance = kTabs[2].result;
   const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
-  std::u16string result;
+  NumberText result;
   if (!PromptIfEmpty(port, inductance.field, frequency.field)) {
     for (const Unit& unit : kInductanceUnits) {
       const bool matched = SelectorIs(port, inductance.selector, unit);
       if (matched) {
         const Extended l = ParseNumberText(port.ReadField(inductance.field));
         const Extended p = (l * kTwoPi) * f;
-        result = FormatNumberText(unit.factor == 1 ? p : p / Factor(unit));
+        result = NumberText(unit.factor == 1 ? p : p / Factor(unit));
       }
       // The millihenry and henry tests enable the result field whether or not
       // they matched; the smaller units enable it only on a match.
       if (matched || unit.factor <= 1000) port.EnableField(reactance.field);
     }
   }
-  WriteReactanceResult(port, reactance.selector, reactance.field, result);
+  WriteReactanceResult(port, reactance.selector, reactance.field, result.View());
 }
 
 void CalcL(TFieldPort& port) {
@@ -115,7 +115,7 @@ void CalcL(TFieldPort& port) {
   for (const Unit& unit : kInductanceUnits) {
     if (!SelectorIs(port, inductance.selector, unit)) continue;
     const Extended r = xl / (kTwoPi * f);
-    port.WriteField(inductance.field, FormatNumberText(unit.factor == 1 ? r : r * Factor(unit)));
+    port.WriteField(inductance.field, NumberText(unit.factor == 1 ? r : r * Factor(unit)).View());
     port.EnableField(inductance.field);
   }
 }

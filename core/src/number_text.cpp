@@ -528,22 +528,48 @@ char16_t* WriteDecimal(std::uint64_t n, char16_t* end) noexcept {
 // at least three bits below the point in the extended format, so rounding it
 // there first never moves it across a half), and the text is built in place.
 std::u16string FormatNumberText(const Extended& value) {
-  if (value.IsSpecial()) return detail::FormatNumberTextGeneral(value);
+  const NumberText text(value);
+  return std::u16string(text.View());
+}
+
+NumberText::NumberText(const Extended& value) noexcept {
+  auto set = [this](std::u16string_view text) {
+    std::copy(text.begin(), text.end(), chars_);
+    size_ = text.size();
+  };
+  // Not the common case; a string of up to 23 characters is all it costs.
+  auto general = [&] { set(detail::FormatNumberTextGeneral(value)); };
+  if (value.IsSpecial()) {
+    general();
+    return;
+  }
   // Unnormal encodings still have a value; bring them to the normal form first.
   std::uint64_t sig = value.Significand();
   int binary_exponent = (value.ExponentField() == 0 ? 1 : value.ExponentField()) - Extended::kBias;
-  if (sig == 0) return u"0";
+  if (sig == 0) {
+    set(u"0");
+    return;
+  }
   const int lead = std::countl_zero(sig);
   sig <<= lead;
   binary_exponent -= lead;
-  if (binary_exponent < kMinNormalExponent) return u"0";  // below the normal range
+  if (binary_exponent < kMinNormalExponent) {
+    set(u"0");
+    return;
+  }  // below the normal range
 
   const std::int64_t product = static_cast<std::int64_t>(binary_exponent) * 19728;
   int d = static_cast<int>(product >= 0 ? product / 65536 : -((-product + 65535) / 65536)) + 1;
   NormalParts scaled{false, binary_exponent, sig};
-  if (d != 18 && !ScaleNormal(scaled, 18 - d)) return detail::FormatNumberTextGeneral(value);
+  if (d != 18 && !ScaleNormal(scaled, 18 - d)) {
+    general();
+    return;
+  }
   // About 10^17..10^19, so 56 <= exp <= 63: round to an integer, ties to even.
-  if (scaled.exp < 0 || scaled.exp > 63) return detail::FormatNumberTextGeneral(value);
+  if (scaled.exp < 0 || scaled.exp > 63) {
+    general();
+    return;
+  }
   const int drop = 63 - scaled.exp;
   std::uint64_t n = drop == 0 ? scaled.sig : scaled.sig >> drop;
   if (drop != 0) {
@@ -557,7 +583,10 @@ std::u16string FormatNumberText(const Extended& value) {
     ++d;
   }
   // 18 raw digits, or 17 for some values far below 1.
-  if (n < kTenTo17 / 10) return detail::FormatNumberTextGeneral(value);
+  if (n < kTenTo17 / 10) {
+    general();
+    return;
+  }
   const bool eighteen = n >= kTenTo17;
   int x = eighteen ? d : d - 1;
   // Fifteen digits, the sixteenth rounding half up; later raw digits never count.
@@ -574,8 +603,7 @@ std::u16string FormatNumberText(const Extended& value) {
   const int count = static_cast<int>(digits_end - digits);
 
   const char16_t separator = DecimalSeparator();
-  char16_t text[32];
-  char16_t* out = text;
+  char16_t* out = chars_;
   if (value.IsNegative()) *out++ = u'-';
   auto put = [&](const char16_t* from, int length) {
     std::copy(from, from + length, out);
@@ -612,7 +640,7 @@ std::u16string FormatNumberText(const Extended& value) {
     const char16_t* const exponent = WriteDecimal(static_cast<std::uint64_t>(shown), exponent_end);
     put(exponent, static_cast<int>(exponent_end - exponent));
   }
-  return std::u16string(text, out);
+  size_ = static_cast<std::size_t>(out - chars_);
 }
 
 }  // namespace reactance

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,17 +55,14 @@ class TMemoryPort : public TFieldPort {
   void ShowPrompt(std::u16string_view text) override;
 
  private:
-  struct Slot {
-    std::u16string text;
-    bool enabled = true;
-  };
-  explicit TMemoryPort(int /*blank*/) {}
-  static const TMemoryPort& StartState();
-  Slot& At(std::string_view name);
-  const Slot& At(std::string_view name) const;
-
-  std::array<Slot, 12> edits_;
-  std::array<Slot, 12> selectors_;
+  // Edits first, then selectors, each by number.
+  static constexpr std::size_t kSlots = 24;
+  static std::size_t SlotOf(std::string_view name);
+  // A fresh port shares the start texts instead of copying them: a slot's own
+  // text counts only once its bit in own_text_ is set.
+  std::array<std::u16string, kSlots> texts_;
+  std::uint32_t own_text_ = 0;
+  std::uint32_t enabled_;
   std::vector<PortEffect> effects_;
 };
 

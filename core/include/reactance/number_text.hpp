@@ -40,6 +40,19 @@ std::u16string FormatNumberTextGeneral(const Extended& value);
 // Writes a value in general format with at most 15 significant digits.
 std::u16string FormatNumberText(const Extended& value);
 
+// The same text in a buffer of the caller's, for writing without a string of
+// its own; the longest text, "-1,23456789012346E-4932", has 23 characters.
+class NumberText {
+ public:
+  explicit NumberText(const Extended& value) noexcept;
+  NumberText() noexcept = default;  // the empty text
+  std::u16string_view View() const noexcept { return {chars_, size_}; }
+
+ private:
+  char16_t chars_[24] = {};
+  std::size_t size_ = 0;
+};
+
 // x scaled by 10^e through the power-of-ten tables, each step rounded to nearest.
 // For e <= -5120 x becomes +0; e >= 5120 lies beyond the tables and gives
 // kInvalidOp with x left as it was.
