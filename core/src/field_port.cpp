@@ -1,6 +1,8 @@
 #include "reactance/field_port.hpp"
 
+#include <bit>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "reactance/tabs.hpp"
@@ -74,6 +76,21 @@ TMemoryPort::TMemoryPort() {
   enabled_ = start_enabled;
 }
 
+TMemoryPort::~TMemoryPort() {
+  for (std::uint32_t own = own_text_; own != 0; own &= own - 1) {
+    texts_[static_cast<std::size_t>(std::countr_zero(own))].text.~basic_string();
+  }
+}
+
+std::u16string& TMemoryPort::Own(std::size_t slot) {
+  const std::uint32_t bit = std::uint32_t{1} << slot;
+  if ((own_text_ & bit) == 0) {
+    new (&texts_[slot].text) std::u16string();
+    own_text_ |= bit;
+  }
+  return texts_[slot].text;
+}
+
 namespace {
 
 [[noreturn]] void NoSuchField(std::string_view name) {
@@ -89,14 +106,12 @@ inline std::size_t TMemoryPort::SlotOf(std::string_view name) {
 }
 
 void TMemoryPort::SetText(std::string_view name, std::u16string_view text) {
-  const std::size_t slot = SlotOf(name);
-  texts_[slot] = text;
-  own_text_ |= std::uint32_t{1} << slot;
+  Own(SlotOf(name)) = text;
 }
 
 const std::u16string& TMemoryPort::Text(std::string_view name) const {
   const std::size_t slot = SlotOf(name);
-  return (own_text_ >> slot & 1) != 0 ? texts_[slot] : StartTexts()[slot];
+  return (own_text_ >> slot & 1) != 0 ? texts_[slot].text : StartTexts()[slot];
 }
 
 bool TMemoryPort::IsEnabled(std::string_view name) const {
@@ -105,21 +120,28 @@ bool TMemoryPort::IsEnabled(std::string_view name) const {
 
 std::u16string TMemoryPort::ReadField(std::string_view name) { return Text(name); }
 
+// Effects are filled in place: no temporaries to move into the list.
+PortEffect& TMemoryPort::AddEffect(PortEffect::Kind kind) {
+  if (effects_.empty()) effects_.reserve(4);  // more than a run makes
+  PortEffect& effect = effects_.emplace_back();
+  effect.kind = kind;
+  return effect;
+}
+
 void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
   SetText(name, text);
-  if (effects_.empty()) effects_.reserve(4);
-  effects_.push_back({PortEffect::Kind::kWriteField, std::string(name), std::u16string(text)});
+  PortEffect& effect = AddEffect(PortEffect::Kind::kWriteField);
+  effect.field = name;
+  effect.text = text;
 }
 
 void TMemoryPort::EnableField(std::string_view name) {
   enabled_ |= std::uint32_t{1} << SlotOf(name);
-  if (effects_.empty()) effects_.reserve(4);
-  effects_.push_back({PortEffect::Kind::kEnableField, std::string(name), {}});
+  AddEffect(PortEffect::Kind::kEnableField).field = name;
 }
 
 void TMemoryPort::ShowPrompt(std::u16string_view text) {
-  if (effects_.empty()) effects_.reserve(4);
-  effects_.push_back({PortEffect::Kind::kShowPrompt, {}, std::u16string(text)});
+  AddEffect(PortEffect::Kind::kShowPrompt).text = text;
 }
 
 }  // namespace reactance

@@ -31,7 +31,7 @@ std::optional<FieldId> FieldByName(std::string_view name) noexcept;
 
 struct PortEffect {
   enum class Kind { kWriteField, kEnableField, kShowPrompt };
-  Kind kind;
+  Kind kind = Kind::kWriteField;
   std::string field;    // empty for a prompt
   std::u16string text;  // empty for an enable
   friend bool operator==(const PortEffect&, const PortEffect&) = default;
@@ -43,6 +43,9 @@ struct PortEffect {
 class TMemoryPort : public TFieldPort {
  public:
   TMemoryPort();
+  TMemoryPort(const TMemoryPort&) = delete;  // a port is one window's state
+  TMemoryPort& operator=(const TMemoryPort&) = delete;
+  ~TMemoryPort() override;
 
   void SetText(std::string_view name, std::u16string_view text);
   const std::u16string& Text(std::string_view name) const;
@@ -58,9 +61,16 @@ class TMemoryPort : public TFieldPort {
   // Edits first, then selectors, each by number.
   static constexpr std::size_t kSlots = 24;
   static std::size_t SlotOf(std::string_view name);
-  // A fresh port shares the start texts instead of copying them: a slot's own
-  // text counts only once its bit in own_text_ is set.
-  std::array<std::u16string, kSlots> texts_;
+  PortEffect& AddEffect(PortEffect::Kind kind);
+  // The slot's own text, made on first use; its bit in own_text_ says it
+  // lives. A fresh port shares the start texts instead of copying them.
+  std::u16string& Own(std::size_t slot);
+  union Slot {
+    Slot() noexcept {}
+    ~Slot() {}
+    std::u16string text;
+  };
+  std::array<Slot, kSlots> texts_;
   std::uint32_t own_text_ = 0;
   std::uint32_t enabled_;
   std::vector<PortEffect> effects_;
