@@ -82,15 +82,6 @@ TMemoryPort::~TMemoryPort() {
   }
 }
 
-std::u16string& TMemoryPort::Own(std::size_t slot) {
-  const std::uint32_t bit = std::uint32_t{1} << slot;
-  if ((own_text_ & bit) == 0) {
-    new (&texts_[slot].text) std::u16string();
-    own_text_ |= bit;
-  }
-  return texts_[slot].text;
-}
-
 namespace {
 
 [[noreturn]] void NoSuchField(std::string_view name) {
@@ -106,7 +97,14 @@ inline std::size_t TMemoryPort::SlotOf(std::string_view name) {
 }
 
 void TMemoryPort::SetText(std::string_view name, std::u16string_view text) {
-  Own(SlotOf(name)) = text;
+  const std::size_t slot = SlotOf(name);
+  const std::uint32_t bit = std::uint32_t{1} << slot;
+  if ((own_text_ & bit) != 0) {
+    texts_[slot].text = text;
+  } else {
+    new (&texts_[slot].text) std::u16string(text);
+    own_text_ |= bit;
+  }
 }
 
 const std::u16string& TMemoryPort::Text(std::string_view name) const {

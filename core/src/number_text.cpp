@@ -270,6 +270,21 @@ inline bool
 ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
   const char16_t* p = text.data();
   const char16_t* const end = p + text.size();
+  // Whole numbers of up to three digits, the most common field texts, before
+  // anything else.
+  if (text.size() - 1 < 3) {
+    std::uint32_t whole = 0;
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) break;
+      whole = whole * 10 + digit;
+    }
+    if (p == end) {
+      value = Extended::FromUInt64(whole);
+      return true;
+    }
+    p = text.data();
+  }
   while (p != end && *p == u' ') ++p;
   bool negative = false;
   if (p != end && (*p == u'+' || *p == u'-')) {
@@ -279,6 +294,12 @@ ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) no
   const char16_t* const number_start = p;
   DigitRun digits;
   p = digits.Take(p, end);
+  if (p == end && p != number_start) {  // a whole number, the most common text
+    if (!digits.InRange()) return false;
+    const Extended whole = digits.IsZero() ? Extended() : digits.Value();
+    value = negative ? whole.Negated() : whole;
+    return true;
+  }
   std::int64_t fraction_digits = 0;
   if (p != end && *p == separator) {
     const char16_t* const fraction_start = ++p;

@@ -62,9 +62,8 @@ class TMemoryPort : public TFieldPort {
   static constexpr std::size_t kSlots = 24;
   static std::size_t SlotOf(std::string_view name);
   PortEffect& AddEffect(PortEffect::Kind kind);
-  // The slot's own text, made on first use; its bit in own_text_ says it
+  // A slot's own text is made on first use; its bit in own_text_ says it
   // lives. A fresh port shares the start texts instead of copying them.
-  std::u16string& Own(std::size_t slot);
   union Slot {
     Slot() noexcept {}
     ~Slot() {}
