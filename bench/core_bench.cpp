@@ -242,7 +242,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
       std::string name = run.run_name.function_name;
       if (run.run_type == Run::RT_Iteration && medians_.count(name) != 0) continue;
-      medians_[name] = run.GetAdjustedRealTime();
+      medians_[name] =
+          run.GetAdjustedCPUTime();  // processor time: less disturbed by a busy machine
     }
   }
   const std::map<std::string, double>& Medians() const { return medians_; }

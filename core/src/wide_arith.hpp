@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "reactance/extended.hpp"
 
@@ -31,6 +32,16 @@ constexpr void MultiplyWide(u64 a, u64 b, u64& hi, u64& lo) noexcept {
 // Divides u1:u0 by v, where u1 < v and v has its top bit set; returns the
 // quotient and leaves the remainder (two-digit schoolbook division in base 2^32).
 constexpr u64 DivideWide(u64 u1, u64 u0, u64 v, u64& remainder) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The processor divides 128 by 64 bits in one instruction (u1 < v, so the
+  // quotient fits); the same exact quotient and remainder as below.
+  if (!std::is_constant_evaluated()) {
+    u64 quotient, rest;
+    __asm__("divq %4" : "=a"(quotient), "=d"(rest) : "a"(u0), "d"(u1), "rm"(v) : "cc");
+    remainder = rest;
+    return quotient;
+  }
+#endif
   constexpr u64 b = 1ULL << 32;
   const u64 vn1 = v >> 32, vn0 = v & 0xFFFFFFFFu;
   const u64 un1 = u0 >> 32, un0 = u0 & 0xFFFFFFFFu;
