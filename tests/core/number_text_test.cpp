@@ -333,15 +333,20 @@ TEST(PowersOfTen, ScalingRange) {
   EXPECT_EQ(Utf8(FormatNumberText(x)), "3,36210314311209E187");
 }
 
+// Any finite value, every fourth one near the bottom of the range.
+Extended ScalingOperand(std::mt19937_64& random, int i) {
+  const auto field = static_cast<std::uint16_t>(i % 4 == 0 ? random() % 200 : random() % 0x7FFF);
+  const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
+  return Extended::FromBits(field, sig);
+}
+
 // Scaling down divides by prepared reciprocals of the table entries; it must
 // give exactly what plain division by those entries gives.
 TEST(PowersOfTen, ScalingDownMatchesPlainDivision) {
   std::mt19937_64 random(5120);
   const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen(), large = LargePowersOfTen();
   for (int i = 0; i < 200000; ++i) {
-    const auto field = static_cast<std::uint16_t>(i % 4 == 0 ? random() % 200 : random() % 0x7FFF);
-    const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
-    const Extended x = Extended::FromBits(field, sig);
+    const Extended x = ScalingOperand(random, i);
     const int k = static_cast<int>(random() % 5120);
     Extended expected = x;
     if (k % 32) Extended::Div(expected, small[k % 32], expected);
@@ -360,9 +365,7 @@ TEST(PowersOfTen, ScalingUpMatchesPlainMultiplication) {
   std::mt19937_64 random(4608);
   const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen(), large = LargePowersOfTen();
   for (int i = 0; i < 200000; ++i) {
-    const auto field = static_cast<std::uint16_t>(i % 4 == 0 ? random() % 200 : random() % 0x7FFF);
-    const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
-    const Extended x = Extended::FromBits(field, sig);
+    const Extended x = ScalingOperand(random, i);
     const int k = static_cast<int>(random() % 5120);
     Extended expected = x;
     Fault expected_fault = Fault::kNone;
