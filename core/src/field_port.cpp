@@ -97,7 +97,10 @@ inline std::size_t TMemoryPort::SlotOf(std::string_view name) {
 }
 
 void TMemoryPort::SetText(std::string_view name, std::u16string_view text) {
-  const std::size_t slot = SlotOf(name);
+  SetTextAt(SlotOf(name), text);
+}
+
+inline void TMemoryPort::SetTextAt(std::size_t slot, std::u16string_view text) {
   const std::uint32_t bit = std::uint32_t{1} << slot;
   if ((own_text_ & bit) != 0) {
     texts_[slot].text = text;
@@ -107,16 +110,19 @@ void TMemoryPort::SetText(std::string_view name, std::u16string_view text) {
   }
 }
 
-const std::u16string& TMemoryPort::Text(std::string_view name) const {
-  const std::size_t slot = SlotOf(name);
+inline const std::u16string& TMemoryPort::TextAt(std::size_t slot) const {
   return (own_text_ >> slot & 1) != 0 ? texts_[slot].text : StartTexts()[slot];
+}
+
+const std::u16string& TMemoryPort::Text(std::string_view name) const {
+  return TextAt(SlotOf(name));
 }
 
 bool TMemoryPort::IsEnabled(std::string_view name) const {
   return (enabled_ >> SlotOf(name) & 1) != 0;
 }
 
-std::u16string TMemoryPort::ReadField(std::string_view name) { return Text(name); }
+std::u16string TMemoryPort::ReadField(std::string_view name) { return TextAt(SlotOf(name)); }
 
 // Effects are filled in place: no temporaries to move into the list.
 PortEffect& TMemoryPort::AddEffect(PortEffect::Kind kind) {
@@ -127,7 +133,7 @@ PortEffect& TMemoryPort::AddEffect(PortEffect::Kind kind) {
 }
 
 void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
-  SetText(name, text);
+  SetTextAt(SlotOf(name), text);
   PortEffect& effect = AddEffect(PortEffect::Kind::kWriteField);
   effect.field = name;
   effect.text = text;

@@ -61,6 +61,8 @@ class TMemoryPort : public TFieldPort {
   // Edits first, then selectors, each by number.
   static constexpr std::size_t kSlots = 24;
   static std::size_t SlotOf(std::string_view name);
+  const std::u16string& TextAt(std::size_t slot) const;
+  void SetTextAt(std::size_t slot, std::u16string_view text);
   PortEffect& AddEffect(PortEffect::Kind kind);
   // A slot's own text is made on first use; its bit in own_text_ says it
   // lives. A fresh port shares the start texts instead of copying them.
