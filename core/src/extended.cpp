@@ -434,7 +434,8 @@ Fault Extended::RoundToDouble(const Extended& a, Extended& out) noexcept {
 
 Extended Extended::RoundedToDouble() const {
   Extended out;
-  RaiseFault(RoundToDouble(*this, out));
+  const Fault fault = RoundToDouble(*this, out);
+  if (fault != Fault::kNone) RaiseFault(fault);
   return out;
 }
 
@@ -498,7 +499,8 @@ namespace {
 template <Fault (*Op)(const Extended&, const Extended&, Extended&) noexcept>
 Extended Checked(const Extended& a, const Extended& b) {
   Extended out;
-  RaiseFault(Op(a, b, out));
+  const Fault fault = Op(a, b, out);
+  if (fault != Fault::kNone) RaiseFault(fault);
   return out;
 }
 }  // namespace

@@ -71,7 +71,7 @@ std::uint32_t StartEnabled() noexcept {
 
 }  // namespace
 
-TMemoryPort::TMemoryPort() {
+TMemoryPort::TMemoryPort() : start_texts_(&StartTexts()) {
   static const std::uint32_t start_enabled = StartEnabled();
   enabled_ = start_enabled;
 }
@@ -111,7 +111,7 @@ inline void TMemoryPort::SetTextAt(std::size_t slot, std::u16string_view text) {
 }
 
 inline const std::u16string& TMemoryPort::TextAt(std::size_t slot) const {
-  return (own_text_ >> slot & 1) != 0 ? texts_[slot].text : StartTexts()[slot];
+  return (own_text_ >> slot & 1) != 0 ? texts_[slot].text : (*start_texts_)[slot];
 }
 
 const std::u16string& TMemoryPort::Text(std::string_view name) const {

@@ -72,6 +72,7 @@ class TMemoryPort : public TFieldPort {
     std::u16string text;
   };
   std::array<Slot, kSlots> texts_;
+  const std::array<std::u16string, kSlots>* start_texts_;
   std::uint32_t own_text_ = 0;
   std::uint32_t enabled_;
   std::vector<PortEffect> effects_;
