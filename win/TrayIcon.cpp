@@ -1,0 +1,112 @@
+#include "TrayIcon.hpp"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "Frame.hpp"
+#include "Unit4.hpp"
+
+namespace reactance::win {
+
+namespace {
+
+constexpr wchar_t kTrayClass[] = L"TTrayIcon";
+constexpr UINT kCallbackMessage = WM_APP + 1;
+
+}  // namespace
+
+HMENU CreatePopupMenu1() {
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kMenuAbout, L"\u041E \u043F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0435");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kMenuClose, L"\u0417\u0430\u043A\u0440\u044B\u0442\u044C");
+  return menu;
+}
+
+TTrayIcon::TTrayIcon(TForm4& form) : form_(form) {
+  HINSTANCE instance = Instance();
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = WindowProc;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = kTrayClass;
+    RegisterClassExW(&window_class);
+    registered = true;
+  }
+  taskbar_created_ = RegisterWindowMessageW(L"TaskbarCreated");
+  window_ = CreateWindowExW(WS_EX_TOOLWINDOW, kTrayClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                            nullptr, instance, nullptr);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  icon_ = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                        GetSystemMetrics(SM_CXSMICON),
+                                        GetSystemMetrics(SM_CYSMICON), 0));
+
+  data_.cbSize = sizeof data_;
+  data_.hWnd = window_;
+  data_.uID = 1;
+  data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  data_.uCallbackMessage = kCallbackMessage;
+  data_.hIcon = icon_;
+  // The tooltip is the application title as it stands now, at most 127 characters.
+  const std::wstring& title = ApplicationTitle();
+  const std::size_t length = std::min<std::size_t>(title.size(), 127);
+  std::wmemcpy(data_.szTip, title.c_str(), length);
+  data_.szTip[length] = L'\0';
+  added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+  if (!added_) {
+    DestroyWindow(window_);
+    if (icon_) DestroyIcon(icon_);
+    Raise(EOutOfResources(u"Cannot create shell notification icon"));
+  }
+}
+
+TTrayIcon::~TTrayIcon() {
+  if (added_) Shell_NotifyIconW(NIM_DELETE, &data_);
+  SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+  DestroyWindow(window_);
+  if (icon_) DestroyIcon(icon_);
+}
+
+LRESULT CALLBACK TTrayIcon::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  auto* self = reinterpret_cast<TTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!self) return DefWindowProcW(window, message, w, l);
+  LRESULT result = 0;
+  Dispatch([&] { result = self->Handle(message, w, l); });
+  return result;
+}
+
+LRESULT TTrayIcon::Handle(UINT message, WPARAM w, LPARAM l) {
+  if (message == kCallbackMessage) {
+    if (LOWORD(l) == WM_RBUTTONUP) {
+      // The menu closes when the user clicks elsewhere only if this window is
+      // in the foreground while it is open.
+      SetForegroundWindow(window_);
+      POINT point{};
+      GetCursorPos(&point);
+      form_.PopupAt(point, window_);
+      PostMessageW(window_, WM_NULL, 0, 0);
+    }
+    return 0;
+  }
+  if (message == taskbar_created_ && taskbar_created_ != 0) {
+    // A new taskbar (the shell restarted) knows no icons yet.
+    added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+    return 0;
+  }
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      if (w && added_) {
+        Shell_NotifyIconW(NIM_DELETE, &data_);
+        added_ = false;
+      }
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, w, l);
+  }
+}
+
+}  // namespace reactance::win
