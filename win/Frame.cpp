@@ -43,22 +43,8 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 // the keyboard focus goes back where it was.
 class TModalScope {
  public:
-  explicit TModalScope(HWND owner) : active_(GetActiveWindow()), focus_(GetFocus()) {
-    struct Context {
-      HWND owner;
-      std::vector<HWND>* disabled;
-    } context{owner, &disabled_};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM l) -> BOOL {
-          auto* c = reinterpret_cast<Context*>(l);
-          if (window != c->owner && IsWindowVisible(window) && IsWindowEnabled(window)) {
-            EnableWindow(window, FALSE);
-            c->disabled->push_back(window);
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&context));
+  explicit TModalScope(HWND owner) : owner_(owner), active_(GetActiveWindow()), focus_(GetFocus()) {
+    EnumThreadWindows(GetCurrentThreadId(), &DisableOne, reinterpret_cast<LPARAM>(this));
   }
   ~TModalScope() {
     for (HWND window : disabled_) {
@@ -71,6 +57,16 @@ class TModalScope {
   TModalScope& operator=(const TModalScope&) = delete;
 
  private:
+  static BOOL CALLBACK DisableOne(HWND window, LPARAM l) {
+    auto* self = reinterpret_cast<TModalScope*>(l);
+    if (window != self->owner_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
+      EnableWindow(window, FALSE);
+      self->disabled_.push_back(window);
+    }
+    return TRUE;
+  }
+
+  HWND owner_;
   HWND active_;
   HWND focus_;
   std::vector<HWND> disabled_;
@@ -171,13 +167,12 @@ void ShowPromptBox(std::u16string_view text) {
   TModalScope modal(owner);
   // The task dialog lives only in the common controls of version 6, which the
   // manifest asks for; where they are not active the prompt is a message box.
-  using TaskDialogIndirectFunction =
-      HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
+  using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
   HMODULE controls = GetModuleHandleW(L"comctl32.dll");
-  const auto task_dialog = controls ? reinterpret_cast<TaskDialogIndirectFunction>(
-                                          reinterpret_cast<void (*)()>(
-                                              GetProcAddress(controls, "TaskDialogIndirect")))
-                                    : nullptr;
+  const auto task_dialog =
+      controls ? reinterpret_cast<TaskDialogIndirectFunction>(
+                     reinterpret_cast<void (*)()>(GetProcAddress(controls, "TaskDialogIndirect")))
+               : nullptr;
   if (task_dialog) {
     constexpr int kOkButton = 100;
     const TASKDIALOG_BUTTON buttons[] = {{kOkButton, L"OK"}};
@@ -227,8 +222,8 @@ int RunApplication(HINSTANCE instance) {
     RegisterClassExW(&window_class);
     // The taskbar flag: the main window carries the taskbar button; this window,
     // a tool window without a text, has none.
-    g_application_window = CreateWindowExW(WS_EX_TOOLWINDOW, kApplicationClass, L"", WS_POPUP, 0,
-                                           0, 0, 0, nullptr, nullptr, instance, nullptr);
+    g_application_window = CreateWindowExW(WS_EX_TOOLWINDOW, kApplicationClass, L"", WS_POPUP, 0, 0,
+                                           0, 0, nullptr, nullptr, instance, nullptr);
     if (!g_application_window) Raise(EOutOfResources(u"Cannot create the application window"));
     // The first ShowWindow of a process may take its show command from the
     // process's start; it is used up here so that the run applies it by rule.
@@ -257,7 +252,7 @@ int RunApplication(HINSTANCE instance) {
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
   main_window->ShowFirst((startup.dwFlags & STARTF_USESHOWWINDOW) ? startup.wShowWindow
-                                                                   : SW_SHOWNORMAL);
+                                                                  : SW_SHOWNORMAL);
   MSG message;
   while (GetMessageW(&message, nullptr, 0, 0) > 0) {
     bool used = false;

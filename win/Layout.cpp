@@ -70,12 +70,11 @@ HWND CreateControl(const TControlSpec& spec, HWND parent, const TScaling& scale,
       break;
   }
   if (!spec.enabled) style |= WS_DISABLED;
-  HWND control = CreateWindowExW(ex_style, window_class, spec.text ? spec.text : L"", style,
-                                 scale(spec.bounds.left), scale(spec.bounds.top),
-                                 scale(spec.bounds.right), scale(height), parent,
-                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                 reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)),
-                                 nullptr);
+  HWND control = CreateWindowExW(
+      ex_style, window_class, spec.text ? spec.text : L"", style, scale(spec.bounds.left),
+      scale(spec.bounds.top), scale(spec.bounds.right), scale(height), parent,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   HFONT font = window_font;
   if (spec.kind == TControlKind::kLabel) {
     font = CreateTahoma(scale(spec.font.height), spec.font.bold, spec.font.underline);
@@ -88,8 +87,8 @@ HWND CreateControl(const TControlSpec& spec, HWND parent, const TScaling& scale,
     const LRESULT frame = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     RECT box{};
     GetWindowRect(control, &box);
-    const int edit_height = static_cast<int>(frame) + scale(spec.bounds.bottom) -
-                            (box.bottom - box.top);
+    const int edit_height =
+        static_cast<int>(frame) + scale(spec.bounds.bottom) - (box.bottom - box.top);
     if (edit_height > 0) {
       SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
     }
@@ -103,8 +102,7 @@ void FitLabel(HWND label) {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   GetWindowTextW(label, text.data(), length + 1);
   HDC dc = GetDC(label);
-  HGDIOBJ old =
-      SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
   SIZE size{};
   GetTextExtentPoint32W(dc, text.c_str(), length, &size);
   TEXTMETRICW metrics{};

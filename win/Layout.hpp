@@ -22,7 +22,7 @@ struct TFontSpec {
 struct TControlSpec {
   TControlKind kind;
   const char* name;
-  int page;  // index of the tab sheet that holds it, or -1
+  int page;     // index of the tab sheet that holds it, or -1
   RECT bounds;  // left, top, width, height at 96 dpi
   const wchar_t* text;
   const wchar_t* hint;

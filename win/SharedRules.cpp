@@ -50,9 +50,8 @@ std::u16string StartupFailureText(std::string_view kind, std::u16string_view mod
 
 std::optional<TSelectorState> CompleteTypedCharacter(const TSelectorState& state, char16_t typed,
                                                      std::span<const std::u16string_view> items) {
-  std::u16string search = state.selection_length > 0
-                              ? state.text.substr(0, state.selection_start)
-                              : state.text;
+  std::u16string search =
+      state.selection_length > 0 ? state.text.substr(0, state.selection_start) : state.text;
   search += typed;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!StartsWithIgnoringCase(items[i], search)) continue;

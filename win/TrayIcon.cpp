@@ -17,7 +17,8 @@ constexpr UINT kCallbackMessage = WM_APP + 1;
 
 HMENU CreatePopupMenu1() {
   HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, kMenuAbout, L"\u041E \u043F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0435");
+  AppendMenuW(menu, MF_STRING, kMenuAbout,
+              L"\u041E \u043F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0435");
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(menu, MF_STRING, kMenuClose, L"\u0417\u0430\u043A\u0440\u044B\u0442\u044C");
   return menu;

@@ -2,8 +2,8 @@
 // with the main window.
 #pragma once
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 namespace reactance::win {
 

@@ -160,12 +160,11 @@ TForm4::TForm4() {
       GetClientRect(page_control_, &area);
       SendMessageW(page_control_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
       MapWindowPoints(page_control_, handle_, reinterpret_cast<POINT*>(&area), 2);
-      HWND sheet = CreateWindowExW(WS_EX_CONTROLPARENT, kSheetClass, spec.text,
-                                   WS_CHILD | WS_CLIPSIBLINGS | (page == 0 ? WS_VISIBLE : 0),
-                                   area.left, area.top, area.right - area.left,
-                                   area.bottom - area.top, handle_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
-                                   nullptr);
+      HWND sheet =
+          CreateWindowExW(WS_EX_CONTROLPARENT, kSheetClass, spec.text,
+                          WS_CHILD | WS_CLIPSIBLINGS | (page == 0 ? WS_VISIBLE : 0), area.left,
+                          area.top, area.right - area.left, area.bottom - area.top, handle_,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
       SetWindowLongPtrW(sheet, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
       SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SheetProc));
       SetWindowPos(sheet, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -267,8 +266,9 @@ std::vector<HWND> TForm4::KeyboardOrder(int page) const {
 int TForm4::ControlIndexOf(HWND window) const {
   for (HWND w = window; w && w != handle_; w = GetParent(w)) {
     const auto found = std::find(controls_.begin(), controls_.end(), w);
-    if (found != controls_.end() && kTForm4Spec.controls[static_cast<std::size_t>(
-                                        found - controls_.begin())].kind != TControlKind::kTabSheet) {
+    if (found != controls_.end() &&
+        kTForm4Spec.controls[static_cast<std::size_t>(found - controls_.begin())].kind !=
+            TControlKind::kTabSheet) {
       return static_cast<int>(found - controls_.begin());
     }
   }
@@ -311,7 +311,8 @@ void TForm4::SwitchTab(int step) {
 }
 
 bool TForm4::PreTranslate(const MSG& message) {
-  if (message.message != WM_KEYDOWN || !(message.hwnd == handle_ || IsChild(handle_, message.hwnd))) {
+  if (message.message != WM_KEYDOWN ||
+      !(message.hwnd == handle_ || IsChild(handle_, message.hwnd))) {
     return false;
   }
   const bool control = GetKeyState(VK_CONTROL) < 0;
@@ -349,10 +350,10 @@ void TForm4::ShowFirst(int show_command) {
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
   const int desktop_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
   const int desktop_top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int left = std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2 + desktop_left - width / 2,
-                            desktop_left);
-  const int top = std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2 + desktop_top - height / 2,
-                           desktop_top);
+  const int left =
+      std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2 + desktop_left - width / 2, desktop_left);
+  const int top =
+      std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2 + desktop_top - height / 2, desktop_top);
   SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (show_command == SW_SHOWMAXIMIZED) {
     ShowWindow(handle_, SW_SHOWMAXIMIZED);
@@ -451,7 +452,7 @@ LRESULT TForm4::HandleSheet(HWND sheet, UINT message, WPARAM w, LPARAM l) {
       HDC dc = reinterpret_cast<HDC>(w);
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       SetTextColor(dc, GetSysColor(IsWindowEnabled(reinterpret_cast<HWND>(l)) ? COLOR_WINDOWTEXT
-                                                                             : COLOR_GRAYTEXT));
+                                                                              : COLOR_GRAYTEXT));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_CONTEXTMENU:

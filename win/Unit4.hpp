@@ -69,7 +69,7 @@ class TForm4 : public TFieldPort {
   void SwitchTab(int step);
   void MoveFocus(bool back);
   std::vector<HWND> KeyboardOrder(int page) const;  // enabled controls of a tab in their order
-  int ControlIndexOf(HWND window) const;             // the table row a window belongs to, or -1
+  int ControlIndexOf(HWND window) const;            // the table row a window belongs to, or -1
   void OnCommand(WPARAM w, LPARAM l);
 
   HWND handle_ = nullptr;
