@@ -2,8 +2,9 @@
 // with the main window.
 #pragma once
 
-#include <shellapi.h>
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace reactance::win {
 

@@ -1,0 +1,301 @@
+#!/usr/bin/env bash
+# The native Windows program: cross-built with MinGW-w64 for x86-64 and i686, its
+# resources read back from the executable, then the x86-64 build run under wine
+# on Xvfb with openbox and a tray host, driven with the keyboard through xdotool:
+# the four worked examples, the error box, the prompt, the tray icon and its
+# menu, the About window and its link (the browser wine would start is a stand-in
+# that records its argument), and "Закрыть" ending the run with exit code 0.
+# Screenshots are left in BUILD_DIR/windows/shots.
+# Usage: windows.sh [BUILD_DIR]
+# shellcheck source=scripts/lib/check.sh
+source "$(dirname "$0")/../lib/check.sh"
+
+require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+require i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix
+require python3 python3
+wine=$(command -v wine64 || command -v wine || true)
+[ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; } ||
+  skip "wine not found (package wine64)"
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+for tool in Xvfb:xvfb openbox:openbox trayer:trayer xdotool:xdotool xclip:xclip \
+  import:imagemagick setxkbmap:x11-xkb-utils; do
+  require "${tool%%:*}" "${tool##*:}"
+done
+locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || skip "no ru_RU.UTF-8 locale (locale-gen)"
+
+out=$main_build/windows
+shots=$out/shots
+mkdir -p "$shots"
+
+# 1. Both targets build warning-free; only the programs, not the whole tree.
+build_windows() {
+  local arch=$1 dir=$out/build-$1
+  local extra=()
+  command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  # The driver is not wanted here; its JSON library is header-only.
+  [ -d /usr/share/cmake/nlohmann_json ] && extra+=(-Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json)
+  cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON -DREACTANCE_BUILD_UI=OFF \
+    -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_CLI=OFF \
+    "${extra[@]}" >/dev/null
+  cmake --build "$dir" -j"$(nproc)" --target "${@:2}" >/dev/null
+}
+say "building for x86-64 and i686"
+build_windows x86_64 reactance reactance-wintext
+build_windows i686 reactance
+exe=$out/build-x86_64/win/reactance.exe
+wintext_exe=$out/build-x86_64/win/reactance-wintext.exe
+[[ $(x86_64-w64-mingw32-objdump -f "$out/build-i686/win/reactance.exe") == *pei-i386* ]] ||
+  fail "the i686 build is not a 32-bit executable"
+
+# 2. What the executable carries, read back from the file.
+check_resources() {
+  local file=$1 objdump=$2
+  local headers imports
+  headers=$($objdump -p "$file")
+  imports=$(awk '/DLL Name:/ {print tolower($3)}' <<<"$headers" | sort | tr '\n' ' ')
+  # Statically linked: nothing beside the system's own libraries.
+  [ "$imports" = "comctl32.dll gdi32.dll kernel32.dll msvcrt.dll shell32.dll user32.dll " ] ||
+    fail "$file imports $imports"
+  grep -q 'Subsystem.*Windows GUI' <<<"$headers" || fail "$file is not a GUI program"
+  for field in MajorOSystemVersion MajorSubsystemVersion; do
+    grep -Eq "^${field}[[:space:]]+5$" <<<"$headers" || fail "$file: $field is not 5"
+  done
+  python3 - "$file" <<'EOF' || fail "$file: resources"
+import struct, sys
+# The resource tree of the executable: type, name, language.
+data = open(sys.argv[1], "rb").read()
+pe = struct.unpack_from("<I", data, 0x3C)[0]
+sections, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+table = pe + 24 + optional_size
+for i in range(sections):
+    s = table + 40 * i
+    if data[s:s + 8].rstrip(b"\0") == b".rsrc":
+        vsize, va, rawsize, raw = struct.unpack_from("<IIII", data, s + 8)
+        break
+def name(entry):
+    if entry & 0x80000000:
+        at = raw + (entry & 0x7FFFFFFF)
+        n = struct.unpack_from("<H", data, at)[0]
+        return data[at + 2:at + 2 + 2 * n].decode("utf-16-le")
+    return entry
+def directory(offset):
+    named, ids = struct.unpack_from("<HH", data, raw + offset + 12)
+    for k in range(named + ids):
+        entry, target = struct.unpack_from("<II", data, raw + offset + 16 + 8 * k)
+        yield name(entry), target
+found = {}
+for kind, t1 in directory(0):
+    for ident, t2 in directory(t1 & 0x7FFFFFFF):
+        for language, t3 in directory(t2 & 0x7FFFFFFF):
+            rva, size = struct.unpack_from("<II", data, raw + t3)
+            found[(kind, ident)] = (language, data[raw + rva - va:raw + rva - va + size])
+def need(ok, what):
+    if not ok:
+        sys.exit("resource check failed: " + what)
+# MAINICON: one 48 x 48 image of 32 bits, 9640 bytes, in Russian.
+language, group = found[(14, "MAINICON")]
+need(language == 0x0419, "MAINICON language")
+_, _, count = struct.unpack_from("<HHH", group, 0)
+width, height, _, _, planes, bits, size, icon = struct.unpack_from("<BBBBHHIH", group, 6)
+need(count == 1 and (width, height, bits, size) == (48, 48, 32, 9640), "MAINICON image")
+need(len(found[(3, icon)][1]) == 9640, "icon image size")
+# The version block: fixed part and the Russian string table.
+language, version = found[(16, 1)]
+need(language == 0x0419, "version language")
+fixed = version.index(struct.pack("<I", 0xFEEF04BD))
+sig, _, fv_ms, fv_ls, pv_ms, pv_ls, mask, flags, os_, type_, subtype = struct.unpack_from(
+    "<11I", version, fixed)
+need((fv_ms, fv_ls, pv_ms, pv_ls) == (0x20000, 0x10004, 0x20000, 0x10004), "version numbers")
+need((mask, flags, os_, type_, subtype) == (0x3F, 0, 4, 1, 0), "version flags")
+text = version.decode("utf-16-le", "ignore")
+need("041904E3" in text and "ProductVersion\x002.0.0.0" in text.replace("\x00\x00", "\x00"),
+     "version strings")
+# The manifest: common controls 6 and no elevation.
+language, manifest = found[(24, 1)]
+need(language == 0x0419, "manifest language")
+manifest = manifest.decode("utf-8")
+for part in ('name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+             'level="asInvoker" uiAccess="false"'):
+    need(part in manifest, "manifest: " + part)
+EOF
+}
+check_resources "$exe" x86_64-w64-mingw32-objdump
+check_resources "$out/build-i686/win/reactance.exe" i686-w64-mingw32-objdump
+say "both executables carry MAINICON, the version block and the manifest"
+
+# 3. The program under wine.
+export WINEPREFIX=$out/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8
+# shellcheck source=scripts/lib/xsession.sh
+source "$root/scripts/lib/xsession.sh"
+start_display
+# From here on a failure leaves a picture of the screen.
+fail() {
+  import -window root "$shots/failed.png" 2>/dev/null || true
+  echo "$check_name: FAILED: $*" >&2
+  exit 1
+}
+stop_wine() { "$wineserver" -k 2>/dev/null || true; }
+trap 'stop_wine; cleanup' EXIT
+# The browser wine starts for a web address is xdg-open; this one writes down
+# what it was asked to open.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s"\n' "$work/browser.log" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+if [ ! -d "$WINEPREFIX" ]; then
+  say "preparing the wine prefix (about a minute)"
+  timeout 300 "$wine" wineboot -i >/dev/null 2>&1 || fail "wineboot failed"
+fi
+
+wintext() { "$wine" "$wintext_exe" "$@" 2>/dev/null | tr -d '\r'; }
+# Polls for up to 20 s: wine is slower to start than a native program.
+wait_long() {
+  for _ in $(seq 100); do "$@" && return 0; sleep 0.2; done
+  return 1
+}
+shot() { import -window root "$shots/$1.png"; }
+title='Расчет реактивного сопротивления'
+main_window() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -1; }
+clipboard() { xclip -o -selection clipboard 2>/dev/null; }
+keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
+typed() { xdotool type --delay 80 "$1"; sleep 0.2; }
+
+trayer --edge top --align right --widthtype request --height 24 --transparent false \
+  >/dev/null 2>&1 &
+pids+=($!)
+"$wine" "$exe" >"$work/program.log" 2>&1 &
+program=$!
+pids+=("$program")
+wait_long main_window >/dev/null || fail "no main window under wine"
+window=$(main_window)
+# Cyrillic letters reach wine's keyboard only when the layout comes after it.
+setxkbmap -layout us,ru
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 1
+shot start
+
+# Reads the focused field: Tab into it selects its text, Ctrl+C copies it.
+read_focused() {
+  echo -n "" | xclip -selection clipboard
+  keys ctrl+c
+  clipboard
+}
+expect() {
+  [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"
+  say "$1: $2"
+}
+
+# Tab 1, Xc from C and f; the focus starts on the tab strip. The keyboard order
+# is Edit1, Edit2, Button1, (Edit4), ComboBox1, ComboBox5, ComboBox9.
+keys Tab
+typed 100
+keys Tab
+typed 50
+keys Tab Tab
+typed 'н'  # completes to нФ
+keys shift+Tab Return
+keys Tab
+expect CalcXc "$(read_focused)" "31830,9886183791"
+shot tab1
+
+# Tab 2, C from Xc and f; Ctrl+Tab from a field lands in the tab's first field.
+keys ctrl+Tab
+typed 1
+keys Tab
+typed 50
+keys Tab Tab
+typed 'н'
+keys Tab
+typed 'к'
+keys Tab
+typed 'к'
+keys shift+Tab shift+Tab shift+Tab space
+keys shift+Tab
+expect CalcC "$(read_focused)" "3,18309886183791"
+shot tab2
+
+# Tab 3, XL from L and f: "м" completes to мкГн, "Г" then to мГн.
+keys ctrl+Tab
+typed 10
+keys Tab
+typed 1
+keys Tab Tab
+typed 'мГ'
+keys Tab
+typed 'к'
+keys shift+Tab shift+Tab Return
+keys shift+Tab
+expect CalcXL "$(read_focused)" "62,8318530717959"
+shot tab3
+
+# Tab 4, L from XL and f.
+keys ctrl+Tab
+typed 100
+keys Tab
+typed 50
+keys Tab Tab
+typed 'мГ'
+keys shift+Tab Return
+keys shift+Tab
+expect CalcL "$(read_focused)" "318,309886183791"
+shot tab4
+
+# The error box: Xc = 0 on tab 2 divides by zero.
+box_with() { wintext "$title" | grep -qF "\"$1\""; }
+keys ctrl+Tab ctrl+Tab
+typed 0
+keys Tab Tab Tab space
+wait_long box_with "Floating point division by zero." || fail "no error box"
+wintext "$title" | grep -q '^#32770 ' || fail "the error box is not a system box"
+shot error_box
+keys Return
+wait_long eval '! box_with "Floating point division by zero."' || fail "the error box stayed"
+say "error box: \"Floating point division by zero.\" under \"$title\""
+
+# The prompt: a frequency but no inductance on tab 3.
+keys ctrl+Tab BackSpace Tab Tab Tab space
+wait_long box_with "Введите данные" || fail "no prompt box"
+shot prompt_box
+keys Return
+wait_long eval '! box_with "Введите данные"' || fail "the prompt stayed"
+say "prompt box: \"Введите данные\""
+
+# The tray icon, docked in trayer: its menu on the right button.
+trayer_window=$(xdotool search --onlyvisible --classname trayer 2>/dev/null | head -1)
+[ -n "$trayer_window" ] || fail "no tray host window"
+docked() {
+  eval "$(xdotool getwindowgeometry --shell "$trayer_window")"
+  [ "$WIDTH" -ge 16 ]
+}
+wait_long docked || fail "the icon did not dock"
+icon_x=$((X + WIDTH - 11)) icon_y=$((Y + HEIGHT / 2))
+menu_open() { wintext | grep -q '^#32768 '; }
+xdotool mousemove "$icon_x" "$icon_y" click 3
+wait_long menu_open || fail "the tray icon's menu did not open"
+shot tray_menu
+# "О программе": the first item.
+keys Down Return
+about_shown() { wintext | grep -q '^TForm1 ""$'; }
+wait_long about_shown || fail "no About window"
+wintext | grep -A5 '^TForm1 ' | grep -q '"Example.org"' || fail "no site link in the About window"
+sleep 0.5
+shot about
+# The link, clicked with the mouse: the About window is the active one.
+about=$(xdotool getactivewindow)
+eval "$(xdotool getwindowgeometry --shell "$about")"
+xdotool mousemove $((X + 217 + 20)) $((Y + 69 + 10)) click 1
+wait_long test -s "$work/browser.log" || fail "the link opened no browser"
+expect link "$(head -1 "$work/browser.log")" "http://example.org/"
+
+# "Закрыть" from the tray menu ends the program with exit code 0.
+xdotool mousemove "$icon_x" "$icon_y" click 3
+wait_long menu_open || fail "the tray icon's menu did not open again"
+keys Up Return
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+kill -0 "$program" 2>/dev/null && fail "the program did not end"
+status=0
+wait "$program" || status=$?
+expect "exit code" "$status" 0
+say "passed; screenshots in $shots"
