@@ -263,7 +263,7 @@ wait_long eval '! box_with "Введите данные"' || fail "the prompt st
 say "prompt box: \"Введите данные\""
 
 # The tray icon, docked in trayer: its menu on the right button.
-trayer_window=$(xdotool search --onlyvisible --classname trayer 2>/dev/null | head -1)
+trayer_window=$(xdotool search --classname '^panel$' 2>/dev/null | head -1 || true)
 [ -n "$trayer_window" ] || fail "no tray host window"
 docked() {
   eval "$(xdotool getwindowgeometry --shell "$trayer_window")"
@@ -277,15 +277,17 @@ wait_long menu_open || fail "the tray icon's menu did not open"
 shot tray_menu
 # "О программе": the first item.
 keys Down Return
-about_shown() { wintext | grep -q '^TForm1 ""$'; }
+about_shown() { wintext | grep -q '^TForm1 "" @'; }
 wait_long about_shown || fail "no About window"
 wintext | grep -A5 '^TForm1 ' | grep -q '"Example.org"' || fail "no site link in the About window"
 sleep 0.5
 shot about
-# The link, clicked with the mouse: the About window is the active one.
-about=$(xdotool getactivewindow)
-eval "$(xdotool getwindowgeometry --shell "$about")"
-xdotool mousemove $((X + 217 + 20)) $((Y + 69 + 10)) click 1
+# The link, clicked with the mouse where wine has it (wine's and the window
+# manager's idea of a window's place can differ by the frame).
+link=$(wintext | grep -m1 '"Example.org" @')
+[[ $link =~ @(-?[0-9]+),(-?[0-9]+)\ ([0-9]+)x([0-9]+) ]] || fail "no place for the link: $link"
+xdotool mousemove $((BASH_REMATCH[1] + BASH_REMATCH[3] / 2)) \
+  $((BASH_REMATCH[2] + BASH_REMATCH[4] / 2)) click 1
 wait_long test -s "$work/browser.log" || fail "the link opened no browser"
 expect link "$(head -1 "$work/browser.log")" "http://example.org/"
 

@@ -42,8 +42,12 @@ void Print(const char* indent, HWND window) {
     if (c == '\n') c = '|';
     if (c == '\r') c = ' ';
   }
-  std::printf("%s%s \"%s\"%s%s\n", indent, Utf8(ClassOf(window)).c_str(), text.c_str(),
-              IsWindowEnabled(window) ? "" : " disabled", IsWindowVisible(window) ? "" : " hidden");
+  RECT r{};
+  GetWindowRect(window, &r);
+  std::printf("%s%s \"%s\"%s%s @%ld,%ld %ldx%ld\n", indent, Utf8(ClassOf(window)).c_str(),
+              text.c_str(), IsWindowEnabled(window) ? "" : " disabled",
+              IsWindowVisible(window) ? "" : " hidden", r.left, r.top, r.right - r.left,
+              r.bottom - r.top);
 }
 
 const wchar_t* g_title = nullptr;
