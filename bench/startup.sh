@@ -16,7 +16,8 @@ for file in "$timer" "$minimal" "$program"; do
 done
 
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
-mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 0700 "$XDG_RUNTIME_DIR"
 # A display number nobody else is using.
 display=90
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
@@ -34,7 +35,7 @@ unset QT_QPA_PLATFORM
 "$timer" 200 "$program" >/dev/null
 
 results=$(mktemp)
-for round in $(seq "$rounds"); do
+for _ in $(seq "$rounds"); do
   for name in minimal program; do
     binary=$minimal
     [ "$name" = program ] && binary=$program

@@ -13,6 +13,7 @@
 #include "reactance/errors.hpp"
 #include "reactance/field_port.hpp"
 #include "reactance/number_text.hpp"
+#include "reactance/tabs.hpp"
 
 using namespace reactance;
 using reactance::fuzz::Check;
@@ -23,19 +24,12 @@ constexpr std::array<std::string_view, 12> kEdits = {"Edit1", "Edit2",  "Edit3",
                                                      "Edit5", "Edit6",  "Edit7",  "Edit8",
                                                      "Edit9", "Edit10", "Edit11", "Edit12"};
 
-// Each calculation's own fields: its result field and its two inputs.
+// What sets a calculation apart beyond its fields.
 struct Shape {
-  std::string_view result;
-  std::string_view inputs[2];
   bool effects_before_error;  // CalcXL may enable its result before failing
   bool goes_on_after_prompt;  // CalcXL writes its result unit after the prompt
 };
-constexpr Shape kShapes[] = {
-    {"Edit4", {"Edit1", "Edit2"}, false, false},
-    {"Edit6", {"Edit3", "Edit5"}, false, false},
-    {"Edit9", {"Edit7", "Edit8"}, true, true},
-    {"Edit12", {"Edit10", "Edit11"}, false, false},
-};
+constexpr Shape kShapes[] = {{false, false}, {false, false}, {true, true}, {false, false}};
 
 }  // namespace
 
@@ -49,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (records[0][0] < '0' || records[0][0] > '3') return 0;
   const auto which = static_cast<std::size_t>(records[0][0] - '0');
   const Shape& shape = kShapes[which];
+  const Tab& tab = kTabs[which];
   SetDecimalSeparator(records[0][1] == ',' ? u',' : u'.');
 
   TMemoryPort port;
@@ -71,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool failed = false;
   std::u16string convert_message;
   try {
-    kCalculations[which].run(port);
+    tab.calculation.run(port);
   } catch (const EConvertError& e) {
     failed = true;
     convert_message = e.Message();
@@ -94,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     if (prompted) changed_after_prompt = true;
-    Check(effect.field == shape.result, "only the tab's result field changes");
+    Check(effect.field == tab.result.field, "only the tab's result field changes");
     if (effect.kind == PortEffect::Kind::kWriteField && !effect.text.empty()) {
       Extended value;
       Check(TryParseNumberText(effect.text, value), "a written result reads again");
@@ -109,13 +104,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!convert_message.empty()) {
     // The failed text is one of the inputs, or the empty result text.
     bool known = convert_message == fuzz::ConvertMessage(u"");
-    for (std::string_view input : shape.inputs) {
-      known = known || convert_message == fuzz::ConvertMessage(port.Text(input));
+    for (const TabInput& input : tab.inputs) {
+      known = known || convert_message == fuzz::ConvertMessage(port.Text(input.field));
     }
     Check(known, "a conversion error quotes an input's text");
   }
   for (std::size_t i = 0; i < kEdits.size(); ++i) {
-    if (kEdits[i] != shape.result) Check(port.Text(kEdits[i]) == before[i], "inputs untouched");
+    if (kEdits[i] != tab.result.field) Check(port.Text(kEdits[i]) == before[i], "inputs untouched");
   }
   return 0;
 }

@@ -51,7 +51,7 @@ echo "== install $(basename "$deb")"
 cp "$deb" "$target/tmp/package.deb"
 in_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/package.deb \
   >"$target.install.log" 2>&1 || { tail -n 30 "$target.install.log"; exit 1; }
-grep -E '^(Setting up|Unpacking) ' "$target.install.log" | wc -l | xargs echo "packages set up:"
+echo "packages set up: $(grep -cE '^(Setting up|Unpacking) ' "$target.install.log")"
 in_root dpkg -s reactance | grep -E '^(Status|Version|Depends):'
 
 desktop=$(in_root sh -c 'ls /usr/share/applications/*.desktop' | grep -v mimeinfo | head -n1)

@@ -11,9 +11,16 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON >/
 cmake --build "$build" -j"$(nproc)"
 
 echo "== formatting"
-files=$(cd "$root" && git ls-files '*.cpp' '*.hpp' 2>/dev/null || true)
-if [ -n "$files" ]; then
-  (cd "$root" && clang-format --dry-run --Werror $files)
+# The C++ sources as .clang-format has them; the shell scripts (the sourced
+# libraries and CI's entry point included) free of shellcheck's findings.
+cd "$root"
+mapfile -t sources < <(git ls-files '*.cpp' '*.hpp' 2>/dev/null || true)
+if [ ${#sources[@]} -gt 0 ]; then
+  clang-format --dry-run --Werror "${sources[@]}"
+fi
+mapfile -t scripts < <(git ls-files '*.sh' .ci/run 2>/dev/null || true)
+if [ ${#scripts[@]} -gt 0 ]; then
+  shellcheck "${scripts[@]}"
 fi
 
 echo "== ctest"

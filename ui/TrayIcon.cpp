@@ -10,25 +10,16 @@
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 
-#include "Frame.hpp"
-#include "Unit1.hpp"
-#include "Unit4.hpp"
+#include "Dispatch.hpp"
+#include "StartupFailure.hpp"
+#include "TextBridge.hpp"
 #include "app_icon.hpp"
+#include "reactance/errors.hpp"
+#include "reactance/ui_rules.hpp"
 
 namespace {
 
 bool notificationAreaRefuses = false;
-
-// The tooltip field of the notification area holds 127 characters.
-constexpr int kTooltipLength = 127;
-
-// Menu commands run once the menu has closed, each through the one dispatch.
-void ConnectCommand(QAction* action, TForm4* form, void (TForm4::*handler)()) {
-  QObject::connect(
-      action, &QAction::triggered, form,
-      [form, handler] { reactance::ui::Dispatch([form, handler] { (form->*handler)(); }); },
-      Qt::QueuedConnection);
-}
 
 }  // namespace
 
@@ -38,34 +29,34 @@ void SetNotificationAreaRefusesForTesting(bool refuses) { notificationAreaRefuse
 
 }  // namespace reactance::ui
 
-TPopupMenuAndTrayIcon::TPopupMenuAndTrayIcon(TForm4* form) : QObject(form), form_(form) {
+TPopupMenuAndTrayIcon::TPopupMenuAndTrayIcon(QWidget* form) : QObject(form), form_(form) {
+  using reactance::ui::ToQString;
   setObjectName(QStringLiteral("PopupMenuAndTrayIcon"));
 
   QMenu* menu = new QMenu(form);
   menu->setObjectName(QStringLiteral("PopupMenu1"));
-  form->PopupMenu1 = menu;
-  form->N1 = menu->addAction(QStringLiteral("О программе"));
-  form->N1->setObjectName(QStringLiteral("N1"));
-  form->N2 = menu->addSeparator();
-  form->N2->setObjectName(QStringLiteral("N2"));
-  form->N3 = menu->addAction(QStringLiteral("Закрыть"));
-  form->N3->setObjectName(QStringLiteral("N3"));
-  ConnectCommand(form->N1, form, &TForm4::N1Click);
-  ConnectCommand(form->N3, form, &TForm4::N3Click);
+  PopupMenu1 = menu;
+  N1 = menu->addAction(ToQString(reactance::texts::kAboutCommand));
+  N1->setObjectName(QStringLiteral("N1"));
+  N2 = menu->addSeparator();
+  N2->setObjectName(QStringLiteral("N2"));
+  N3 = menu->addAction(ToQString(reactance::texts::kCloseCommand));
+  N3->setObjectName(QStringLiteral("N3"));
 
   // Context-menu requests that no control takes for itself rise to the window.
   form->setContextMenuPolicy(Qt::DefaultContextMenu);
   form->installEventFilter(this);
 
   if (notificationAreaRefuses) {
-    reactance::ui::Raise(reactance::EOutOfResources(u"Cannot create shell notification icon"));
+    reactance::ui::Raise(
+        reactance::EOutOfResources(std::u16string(reactance::texts::kTrayIconRefused)));
   }
 
   auto* icon = new QSystemTrayIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())), form);
   icon->setObjectName(QStringLiteral("TrayIcon1"));
-  form->TrayIcon1 = icon;
-  const auto* app = reactance::ui::Application();
-  icon->setToolTip(app != nullptr ? app->Title().left(kTooltipLength) : QString());
+  TrayIcon1 = icon;
+  icon->setToolTip(reactance::ui::ApplicationTitle().left(
+      static_cast<qsizetype>(reactance::texts::kTrayTooltipLength)));
   // Hosts that draw the menu themselves (a D-Bus tray) take it from here; on an
   // X11 tray the filter below opens it on release instead of Qt's press.
   icon->setContextMenu(menu);
@@ -75,9 +66,7 @@ TPopupMenuAndTrayIcon::TPopupMenuAndTrayIcon(TForm4* form) : QObject(form), form
   icon->show();
 }
 
-void TPopupMenuAndTrayIcon::PopUpFromTrayIcon(const QPoint& pointer) {
-  form_->PopupMenu1->popup(pointer);
-}
+void TPopupMenuAndTrayIcon::PopUpFromTrayIcon(const QPoint& pointer) { PopupMenu1->popup(pointer); }
 
 bool TPopupMenuAndTrayIcon::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::ContextMenu) return FormContextMenu(event);
@@ -95,7 +84,7 @@ bool TPopupMenuAndTrayIcon::FormContextMenu(QEvent* event) {
   const QPoint at = request->reason() == QContextMenuEvent::Keyboard
                         ? form_->mapToGlobal(QPoint(0, 0))
                         : request->globalPos();
-  form_->PopupMenu1->popup(at);
+  PopupMenu1->popup(at);
   request->accept();
   return true;
 }
@@ -122,15 +111,11 @@ bool TPopupMenuAndTrayIcon::TrayIconMouse(QEvent* event) {
   return true;
 }
 
-void InstallPopupMenuAndTrayIcon(TForm4* form) { new TPopupMenuAndTrayIcon(form); }
+TPopupMenuAndTrayIcon* InstallPopupMenuAndTrayIcon(QWidget* form) {
+  return new TPopupMenuAndTrayIcon(form);
+}
 
-TPopupMenuAndTrayIcon* PopupMenuAndTrayIcon(const TForm4* form) {
+TPopupMenuAndTrayIcon* PopupMenuAndTrayIcon(const QWidget* form) {
   return form->findChild<TPopupMenuAndTrayIcon*>(QStringLiteral("PopupMenuAndTrayIcon"),
                                                  Qt::FindDirectChildrenOnly);
 }
-
-void TForm4::N1Click() {
-  if (Form1 != nullptr) Form1->Show();
-}
-
-void TForm4::N3Click() { close(); }

@@ -5,19 +5,29 @@
 #include <QObject>
 #include <QPoint>
 
+class QAction;
 class QEvent;
-class TForm4;
+class QMenu;
+class QSystemTrayIcon;
+class QWidget;
 
-// The mouse rules around the main window's PopupMenu1 and TrayIcon1, which it
-// creates; a child of the main window, so all of it goes when the main window does.
+// The popup menu and the tray icon of a window, which creates them, and the
+// mouse rules around them; a child of the window, so all of it goes when the
+// window does. The window connects the commands to its own handlers.
 class TPopupMenuAndTrayIcon : public QObject {
   Q_OBJECT
 
  public:
-  explicit TPopupMenuAndTrayIcon(TForm4* form);
+  explicit TPopupMenuAndTrayIcon(QWidget* form);
 
   // What a right-button release on the icon does: the menu at the pointer.
   void PopUpFromTrayIcon(const QPoint& pointer);
+
+  QMenu* PopupMenu1 = nullptr;
+  QAction* N1 = nullptr;  // "О программе"
+  QAction* N2 = nullptr;  // the separator
+  QAction* N3 = nullptr;  // "Закрыть"
+  QSystemTrayIcon* TrayIcon1 = nullptr;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -27,15 +37,15 @@ class TPopupMenuAndTrayIcon : public QObject {
   bool FormKeyPress(QEvent* event);
   bool TrayIconMouse(QEvent* event);
 
-  TForm4* form_;
+  QWidget* form_;
 };
 
 // Built while the main window is built: the menu, the window's context menus and
 // the icon, which shows at once where the desktop has a notification area.
-void InstallPopupMenuAndTrayIcon(TForm4* form);
+TPopupMenuAndTrayIcon* InstallPopupMenuAndTrayIcon(QWidget* form);
 
-// The main window's menu and icon rules, once installed; null before.
-TPopupMenuAndTrayIcon* PopupMenuAndTrayIcon(const TForm4* form);
+// A window's menu and icon rules, once installed; null before.
+TPopupMenuAndTrayIcon* PopupMenuAndTrayIcon(const QWidget* form);
 
 namespace reactance::ui {
 

@@ -9,9 +9,10 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "Frame.hpp"
+#include "Dispatch.hpp"
 #include "NativeWindow.hpp"
-#include "Unit4.hpp"
+#include "TextBridge.hpp"
+#include "reactance/ui_rules.hpp"
 #include "ui_Unit1.h"
 
 #ifndef REACTANCE_SITE_NAME
@@ -73,6 +74,12 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
   Label3 = ui_->Label3;
   Label4 = ui_->Label4;
   Label5 = ui_->Label5;
+  // The texts are the ones every front-end of the calculator shows.
+  using reactance::ui::ToQString;
+  Label1->setText(ToQString(reactance::texts::kAboutLine1));
+  Label2->setText(ToQString(reactance::texts::kAboutLine2));
+  Label3->setText(ToQString(reactance::texts::kAboutSiteLead));
+  Label5->setText(ToQString(reactance::texts::kAboutThanks));
 
   // Owned by the main window: as a dialog-type window X11 marks it transient for
   // its owner, so it has no taskbar entry, stays in front of the main window and
@@ -175,7 +182,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-void CreateAboutWindow(TForm4* owner) {
+void CreateAboutWindow(QWidget* owner) {
   Form1 = new TForm1(owner);
   // The main window takes the About window with it when it goes.
   QObject::connect(Form1, &QObject::destroyed, [] { Form1 = nullptr; });

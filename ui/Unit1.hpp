@@ -11,7 +11,6 @@
 #include <memory>
 
 class QLabel;
-class TForm4;
 namespace Ui {
 class TForm1;
 }
@@ -55,7 +54,7 @@ class TForm1 : public QWidget {
 extern TForm1* Form1;
 
 // Start-up step: builds the About window hidden, owned by the main window.
-void CreateAboutWindow(TForm4* owner);
+void CreateAboutWindow(QWidget* owner);
 
 namespace reactance {
 

@@ -1,5 +1,6 @@
 #include "Unit4.hpp"
 
+#include <QAction>
 #include <QApplication>
 #include <QEvent>
 #include <QFont>
@@ -15,11 +16,13 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "Frame.hpp"
+#include "Dispatch.hpp"
 #include "TrayIcon.hpp"
+#include "Unit1.hpp"
 #include "UnitComboBox.hpp"
 #include "app_icon.hpp"
 #include "reactance/calculations.hpp"
+#include "reactance/tabs.hpp"
 #include "reactance/units.hpp"
 #include "ui_Unit4.h"
 
@@ -72,7 +75,17 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
   ui_->PageControl1->setCurrentIndex(0);
   ui_->PageControl1->tabBar()->setFocus();
 
-  InstallPopupMenuAndTrayIcon(this);
+  TPopupMenuAndTrayIcon* menu = InstallPopupMenuAndTrayIcon(this);
+  PopupMenu1 = menu->PopupMenu1;
+  N1 = menu->N1;
+  N2 = menu->N2;
+  N3 = menu->N3;
+  TrayIcon1 = menu->TrayIcon1;
+  // Menu commands run once the menu has closed.
+  ConnectDispatched(
+      N1, &QAction::triggered, this, [this] { N1Click(); }, Qt::QueuedConnection);
+  ConnectDispatched(
+      N3, &QAction::triggered, this, [this] { N3Click(); }, Qt::QueuedConnection);
 }
 
 TForm4::~TForm4() = default;
@@ -156,6 +169,12 @@ void TForm4::Button2Click() { reactance::CalcC(*this); }
 void TForm4::Button3Click() { reactance::CalcXL(*this); }
 void TForm4::Button4Click() { reactance::CalcL(*this); }
 
+void TForm4::N1Click() {
+  if (Form1 != nullptr) Form1->Show();
+}
+
+void TForm4::N3Click() { close(); }
+
 void TForm4::SwitchTab(int step) {
   QTabWidget* pages = ui_->PageControl1;
   const int count = pages->count();
@@ -165,8 +184,9 @@ void TForm4::SwitchTab(int step) {
   pages->setCurrentIndex(index);
   if (on_page) {
     // The first control of every tab in its keyboard order is its first input field.
-    static const int kFirstFields[] = {1, 3, 7, 10};
-    Edit(kFirstFields[index])->setFocus(Qt::TabFocusReason);
+    const std::string_view first = reactance::kTabs[index].inputs[0].field;
+    findChild<QLineEdit*>(QString::fromLatin1(first.data(), static_cast<qsizetype>(first.size())))
+        ->setFocus(Qt::TabFocusReason);
   }
 }
 

@@ -41,11 +41,11 @@ class TForm4 : public QWidget, public reactance::TFieldPort {
   void Button2Click();
   void Button3Click();
   void Button4Click();
-  // The popup menu's commands (with the tray icon, in TrayIcon.cpp).
+  // The popup menu's commands.
   void N1Click();
   void N3Click();
 
-  // Filled in by InstallPopupMenuAndTrayIcon while the window is built.
+  // The popup menu and the tray icon, made while the window is built.
   QMenu* PopupMenu1 = nullptr;
   QAction* N1 = nullptr;
   QAction* N2 = nullptr;

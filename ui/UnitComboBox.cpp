@@ -2,6 +2,12 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStringList>
+#include <string_view>
+#include <vector>
+
+#include "TextBridge.hpp"
+#include "reactance/ui_rules.hpp"
 
 TUnitComboBox::TUnitComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
@@ -48,28 +54,30 @@ void TUnitComboBox::keyPressEvent(QKeyEvent* event) {
 bool TUnitComboBox::TypeCharacter(QChar typed) {
   QLineEdit* edit = lineEdit();
   const QString current = edit->text();
-  const QString search =
-      (edit->hasSelectedText() ? current.left(edit->selectionStart()) : current) + typed;
-  for (int i = 0; i < count(); ++i) {
-    const QString item = itemText(i);
-    if (!item.startsWith(search, Qt::CaseInsensitive)) continue;
-    const QString rest = item.mid(search.size());
-    SetState(search + rest, i, static_cast<int>(search.size()), static_cast<int>(rest.size()));
-    return true;
-  }
-  return false;
+  QStringList texts;
+  texts.reserve(count());
+  for (int i = 0; i < count(); ++i) texts << itemText(i);
+  std::vector<std::u16string_view> items;
+  items.reserve(static_cast<std::size_t>(texts.size()));
+  for (const QString& text : texts) items.push_back(reactance::ui::View(text));
+  const int selection_start = edit->hasSelectedText() ? edit->selectionStart() : 0;
+  const auto completed = reactance::CompleteSelectorText(
+      reactance::ui::View(current), static_cast<std::size_t>(selection_start),
+      static_cast<std::size_t>(edit->selectionLength()), typed.unicode(), items);
+  if (!completed) return false;
+  SetState(reactance::ui::ToQString(completed->text), completed->item,
+           static_cast<int>(completed->selection_start),
+           static_cast<int>(completed->selection_length));
+  return true;
 }
 
 void TUnitComboBox::Backspace() {
   QLineEdit* edit = lineEdit();
   QString text = edit->text();
-  int caret = edit->cursorPosition();
-  if (edit->hasSelectedText()) {
-    caret = edit->selectionStart();
-    text.remove(caret, static_cast<int>(edit->selectedText().size()));
-  } else if (caret > 0) {
-    --caret;
-    text.remove(caret, 1);
-  }
-  SetState(text, -1, caret, 0);
+  const int selection_start = edit->hasSelectedText() ? edit->selectionStart() : 0;
+  const reactance::TextRange removed = reactance::SelectorBackspace(
+      static_cast<std::size_t>(edit->cursorPosition()), static_cast<std::size_t>(selection_start),
+      static_cast<std::size_t>(edit->selectionLength()));
+  text.remove(static_cast<qsizetype>(removed.start), static_cast<qsizetype>(removed.length));
+  SetState(text, -1, static_cast<int>(removed.start), 0);
 }

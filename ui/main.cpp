@@ -1,3 +1,3 @@
-#include "Frame.hpp"
+#include "Application.hpp"
 
 int main(int argc, char** argv) { return reactance::ui::RunApplication(argc, argv); }

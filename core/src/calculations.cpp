@@ -3,6 +3,7 @@
 #include <string>
 
 #include "reactance/number_text.hpp"
+#include "reactance/tabs.hpp"
 #include "reactance/units.hpp"
 
 namespace reactance {
@@ -57,57 +58,65 @@ void WriteReactanceResult(TFieldPort& port, std::string_view selector, std::stri
 }  // namespace
 
 void CalcXc(TFieldPort& port) {
-  const Extended f = ReadScaledInput(port, "ComboBox5", "Edit2", kFrequencyUnits);
-  if (PromptIfEmpty(port, "Edit1", "Edit2")) return;
+  const auto& [capacitance, frequency] = kTabs[0].inputs;
+  const TabInput& reactance = kTabs[0].result;
+  const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
+  if (PromptIfEmpty(port, capacitance.field, frequency.field)) return;
   std::u16string result;
   for (const Unit& unit : kCapacitanceUnits) {
-    if (!SelectorIs(port, "ComboBox1", unit)) continue;
-    const Extended c = ParseNumberText(port.ReadField("Edit1"));
+    if (!SelectorIs(port, capacitance.selector, unit)) continue;
+    const Extended c = ParseNumberText(port.ReadField(capacitance.field));
     result = FormatNumberText(Factor(unit) / ((c * kTwoPi) * f));
-    port.EnableField("Edit4");
+    port.EnableField(reactance.field);
   }
-  WriteReactanceResult(port, "ComboBox9", "Edit4", result);
+  WriteReactanceResult(port, reactance.selector, reactance.field, result);
 }
 
 void CalcC(TFieldPort& port) {
-  const Extended f = ReadScaledInput(port, "ComboBox6", "Edit5", kFrequencyUnits);
-  const Extended xc = ReadScaledInput(port, "ComboBox10", "Edit3", kReactanceUnits);
-  if (PromptIfEmpty(port, "Edit3", "Edit5")) return;
+  const auto& [reactance, frequency] = kTabs[1].inputs;
+  const TabInput& capacitance = kTabs[1].result;
+  const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
+  const Extended xc = ReadScaledInput(port, reactance.selector, reactance.field, kReactanceUnits);
+  if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
   for (const Unit& unit : kCapacitanceUnits) {
-    if (!SelectorIs(port, "ComboBox2", unit)) continue;
-    port.WriteField("Edit6", FormatNumberText(Factor(unit) / ((kTwoPi * xc) * f)));
-    port.EnableField("Edit6");
+    if (!SelectorIs(port, capacitance.selector, unit)) continue;
+    port.WriteField(capacitance.field, FormatNumberText(Factor(unit) / ((kTwoPi * xc) * f)));
+    port.EnableField(capacitance.field);
   }
 }
 
 void CalcXL(TFieldPort& port) {
-  const Extended f = ReadScaledInput(port, "ComboBox7", "Edit8", kFrequencyUnits);
+  const auto& [inductance, frequency] = kTabs[2].inputs;
+  const TabInput& reactance = kTabs[2].result;
+  const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
   std::u16string result;
-  if (!PromptIfEmpty(port, "Edit7", "Edit8")) {
+  if (!PromptIfEmpty(port, inductance.field, frequency.field)) {
     for (const Unit& unit : kInductanceUnits) {
-      const bool matched = SelectorIs(port, "ComboBox3", unit);
+      const bool matched = SelectorIs(port, inductance.selector, unit);
       if (matched) {
-        const Extended l = ParseNumberText(port.ReadField("Edit7"));
+        const Extended l = ParseNumberText(port.ReadField(inductance.field));
         const Extended p = (l * kTwoPi) * f;
         result = FormatNumberText(unit.factor == 1 ? p : p / Factor(unit));
       }
       // The millihenry and henry tests enable the result field whether or not
       // they matched; the smaller units enable it only on a match.
-      if (matched || unit.factor <= 1000) port.EnableField("Edit9");
+      if (matched || unit.factor <= 1000) port.EnableField(reactance.field);
     }
   }
-  WriteReactanceResult(port, "ComboBox11", "Edit9", result);
+  WriteReactanceResult(port, reactance.selector, reactance.field, result);
 }
 
 void CalcL(TFieldPort& port) {
-  const Extended xl = ReadScaledInput(port, "ComboBox12", "Edit10", kReactanceUnits);
-  const Extended f = ReadScaledInput(port, "ComboBox8", "Edit11", kFrequencyUnits);
-  if (PromptIfEmpty(port, "Edit10", "Edit11")) return;
+  const auto& [reactance, frequency] = kTabs[3].inputs;
+  const TabInput& inductance = kTabs[3].result;
+  const Extended xl = ReadScaledInput(port, reactance.selector, reactance.field, kReactanceUnits);
+  const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
+  if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
   for (const Unit& unit : kInductanceUnits) {
-    if (!SelectorIs(port, "ComboBox4", unit)) continue;
+    if (!SelectorIs(port, inductance.selector, unit)) continue;
     const Extended r = xl / (kTwoPi * f);
-    port.WriteField("Edit12", FormatNumberText(unit.factor == 1 ? r : r * Factor(unit)));
-    port.EnableField("Edit12");
+    port.WriteField(inductance.field, FormatNumberText(unit.factor == 1 ? r : r * Factor(unit)));
+    port.EnableField(inductance.field);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "reactance/tabs.hpp"
 #include "reactance/units.hpp"
 
 namespace reactance {
@@ -34,7 +35,7 @@ const TMemoryPort& TMemoryPort::StartState() {
     for (const UnitSelector& selector : UnitSelectors()) {
       port.At(selector.name).text = selector.start_text;
     }
-    for (std::string_view name : kResultFields) port.At(name).enabled = false;
+    for (const Tab& tab : kTabs) port.At(tab.result.field).enabled = false;
     return port;
   }();
   return start;

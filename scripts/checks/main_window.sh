@@ -6,20 +6,25 @@
 # checked offscreen), and the window active again after each box.
 # Usage: main_window.sh BUILD_DIR
 set -euo pipefail
+# shellcheck source=../lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
 [ -n "${MW_DEBUG:-}" ] && set -x
-build=${1:?usage: main_window.sh BUILD_DIR}
+build=$main_build
 program="$build/ui/reactance"
-[ -x "$program" ] || { echo "main_window: no $program (the Qt program was not built), skipped"; exit 0; }
-for tool in Xvfb openbox xdotool xprop xwininfo xclip setxkbmap; do
-  command -v "$tool" >/dev/null || { echo "main_window: $tool missing, skipped"; exit 0; }
-done
-locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || { echo "main_window: no ru_RU.UTF-8 locale, skipped"; exit 0; }
+[ -x "$program" ] || skip "no $program (the Qt program was not built)"
+require Xvfb xvfb
+require openbox openbox
+require xdotool xdotool
+require xprop x11-utils
+require xwininfo x11-utils
+require xclip xclip
+require setxkbmap x11-xkb-utils
+locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || skip "no ru_RU.UTF-8 locale"
 
-fail() {
-  echo "main_window: FAIL: $*" >&2
-  [ -n "${MW_DEBUG:-}" ] && cat "$work"/*.log >&2
-  exit 1
+on_failure() {
+  if [ -n "${MW_DEBUG:-}" ]; then cat "$work"/*.log >&2; fi
 }
+# shellcheck source=../lib/xsession.sh
 . "$(dirname "$0")/../lib/xsession.sh"
 unset LC_ALL
 start_display
@@ -62,10 +67,10 @@ want_x=$((1280 / 2 - outer_w / 2)); want_y=$((800 / 2 - outer_h / 2))
 xprop -id "$main" _NET_WM_ALLOWED_ACTIONS | grep -q MAXIMIZE && fail "the window can be maximised"
 xprop -id "$main" WM_NORMAL_HINTS | grep -q 'minimum size: 402 by 130' || fail "the size is not fixed"
 
+copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != none ]; }
 field() {  # the focused field's text, through the clipboard
   printf 'none' | xclip -selection clipboard
   xdotool key ctrl+a ctrl+c
-  copied() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != none ]; }
   wait_for copied || true
   xclip -o -selection clipboard 2>/dev/null || true
 }
@@ -104,4 +109,4 @@ wait_for active_is_box || fail "the error box is not active"
 xdotool key Escape
 wait_for one_window || fail "the error box did not close"
 wait_for active_is_main || fail "the main window is not active after the error box"
-echo "main_window: centred with its frame, fixed size, completion, result, prompt and error box"
+say "centred with its frame, fixed size, completion, result, prompt and error box"

@@ -3,12 +3,12 @@
 # build directory of its own (beside $1, the main build) and runs the whole
 # CTest suite under them, leak checking included.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build="${1:-$root/build-test}-asan"
+# shellcheck source=../lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+build="$main_build-asan"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREACTANCE_SANITIZE=ON \
-  -DREACTANCE_BUILD_TESTS=ON -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_WERROR=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+build_variant "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DREACTANCE_SANITIZE=ON \
+  -DREACTANCE_BUILD_TESTS=ON -DREACTANCE_BUILD_BENCH=OFF
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -6,14 +6,19 @@
 # and the icon docks once a tray host comes and again after it restarts.
 # Usage: tray.sh BUILD_DIR
 set -euo pipefail
-build=${1:?usage: tray.sh BUILD_DIR}
+# shellcheck source=../lib/check.sh
+. "$(dirname "$0")/../lib/check.sh"
+build=$main_build
 program="$build/ui/reactance"
-[ -x "$program" ] || { echo "tray: no $program (the Qt program was not built), skipped"; exit 0; }
-for tool in Xvfb openbox trayer xdotool xprop xwininfo; do
-  command -v "$tool" >/dev/null || { echo "tray: $tool missing, skipped"; exit 0; }
-done
+[ -x "$program" ] || skip "no $program (the Qt program was not built)"
+require Xvfb xvfb
+require openbox openbox
+require trayer trayer
+require xdotool xdotool
+require xprop x11-utils
+require xwininfo x11-utils
 
-fail() { echo "tray: FAIL: $*" >&2; exit 1; }
+# shellcheck source=../lib/xsession.sh
 . "$(dirname "$0")/../lib/xsession.sh"
 start_display
 
@@ -110,7 +115,7 @@ xdotool key Down Down Return
 code=0
 exit_code_within || code=$?
 [ "$code" -eq 0 ] || fail "\"Закрыть\" ended the run with $code"
-echo "tray: icon, menu on release, empty About title, \"Закрыть\" with exit code 0"
+say "icon, menu on release, empty About title, \"Закрыть\" with exit code 0"
 
 # 2. Without a tray host, then with one, then with a restarted one.
 kill "$trayer_pid"
@@ -132,4 +137,4 @@ xdotool key alt+F4
 code=0
 exit_code_within || code=$?
 [ "$code" -eq 0 ] || fail "closing the main window ended the run with $code"
-echo "tray: starts without a tray host; the icon docks late and after a restart"
+say "starts without a tray host; the icon docks late and after a restart"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by every script in scripts/checks/: source it first.
 #
 # A check ends in one of three ways, which scripts/test.sh counts:
@@ -5,6 +6,8 @@
 #   skip "reason"        could not run here (exit 77); under CI=true test.sh
 #                        counts it as a failure, so a green CI means it ran;
 #   fail "reason"        failed (exit 1), as does any failing command.
+# A check may define on_failure() to show more (logs, screenshots) before
+# fail exits.
 set -euo pipefail
 
 # The repository's root and the check's own name, for messages.
@@ -15,6 +18,7 @@ readonly check_skipped=77
 say() { echo "$check_name: $*"; }
 fail() {
   echo "$check_name: FAILED: $*" >&2
+  if declare -F on_failure >/dev/null; then on_failure || true; fi
   exit 1
 }
 skip() {
@@ -27,14 +31,31 @@ require() {
   command -v "$1" >/dev/null 2>&1 || skip "$1 not found (package $2)"
 }
 
+# configure_variant DIR [CMAKE_ARGS...]: configures one variant of the project,
+# warning-free, in DIR. Later arguments override the defaults. ccache, where it
+# is installed, keeps a variant's second build cheap.
+configure_variant() {
+  local dir=$1
+  shift
+  local launcher=()
+  if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null 2>&1; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+}
+
 # build_variant DIR [CMAKE_ARGS...]: configures and builds one variant of the
 # project, warning-free, in DIR. Later arguments override the defaults.
 build_variant() {
-  local dir=$1
-  shift
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j"$(nproc)"
+  configure_variant "$@"
+  cmake --build "$1" -j"$(nproc)"
+}
+
+# build_setting DIR NAME: a cache entry's value in the build folder DIR.
+build_setting() {
+  sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt" 2>/dev/null
 }
 
 # The main build directory is the first argument; variants sit beside it.
+# shellcheck disable=SC2034  # for the scripts that source this file
 main_build=${1:-$root/build-test}

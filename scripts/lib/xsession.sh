@@ -1,6 +1,7 @@
+# shellcheck shell=bash
 # Shared by the checks that run the real program: a private Xvfb display with
-# openbox, and everything started here ended on exit. Source it after defining
-# fail(); add the id of every process you start to `pids`.
+# openbox, and everything started here ended on exit. Source it after
+# scripts/lib/check.sh; add the id of every process you start to `pids`.
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -22,7 +23,8 @@ start_display() {
   Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   pids+=($!)
   wait_for test -s "$work/display" || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$work/display")"
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
 }

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "reactance/errors.hpp"
+#include "reactance/tabs.hpp"
 #include "reactance/units.hpp"
 #include "test_support.hpp"
+#include "worked_examples.hpp"
 
 namespace reactance {
 namespace {
@@ -90,90 +92,33 @@ TEST_P(CalculationTest, EffectsAndError) {
   }
 }
 
-// The worked examples: inputs, units and what the result field shows.
-const Case kWorked[] = {
-    {"Xc_100nF_50Hz_Ohm",
-     CalcXc,
-     {{"Edit1", "100"}, {"ComboBox1", "нФ"}, {"Edit2", "50"}},
-     {E("Edit4"), W("Edit4", "31830,9886183791")},
-     {}},
-    {"Xc_100nF_50Hz_kOhm",
-     CalcXc,
-     {{"Edit1", "100"}, {"ComboBox1", "нФ"}, {"Edit2", "50"}, {"ComboBox9", "кОм"}},
-     {E("Edit4"), W("Edit4", "31,8309886183791")},
-     {}},
-    {"Xc_100nF_50Hz_MOhm",
-     CalcXc,
-     {{"Edit1", "100"}, {"ComboBox1", "нФ"}, {"Edit2", "50"}, {"ComboBox9", "МОм"}},
-     {E("Edit4"), W("Edit4", "0,0318309886183791")},
-     {}},
-    {"Xc_100pF_1MHz",
-     CalcXc,
-     {{"Edit1", "100"}, {"Edit2", "1"}, {"ComboBox5", "МГц"}},
-     {E("Edit4"), W("Edit4", "1591,54943091895")},
-     {}},
-    {"C_1000Ohm_50Hz_pF",
-     CalcC,
-     {{"Edit3", "1000"}, {"Edit5", "50"}},
-     {W("Edit6", "3183098,86183791"), E("Edit6")},
-     {}},
-    {"C_1000Ohm_50Hz_nF",
-     CalcC,
-     {{"Edit3", "1000"}, {"Edit5", "50"}, {"ComboBox2", "нФ"}},
-     {W("Edit6", "3183,09886183791"), E("Edit6")},
-     {}},
-    {"C_1000Ohm_50Hz_uF",
-     CalcC,
-     {{"Edit3", "1000"}, {"Edit5", "50"}, {"ComboBox2", "мкФ"}},
-     {W("Edit6", "3,18309886183791"), E("Edit6")},
-     {}},
-    {"XL_10mH_50Hz_Ohm",
-     CalcXL,
-     {{"Edit7", "10"}, {"ComboBox3", "мГн"}, {"Edit8", "50"}},
-     {E("Edit9"), E("Edit9"), W("Edit9", "3,14159265358979")},
-     {}},
-    {"XL_10mH_50Hz_kOhm",
-     CalcXL,
-     {{"Edit7", "10"}, {"ComboBox3", "мГн"}, {"Edit8", "50"}, {"ComboBox11", "кОм"}},
-     {E("Edit9"), E("Edit9"), W("Edit9", "0,00314159265358979")},
-     {}},
-    {"XL_100uH_1MHz",
-     CalcXL,
-     {{"Edit7", "100"}, {"ComboBox3", "мкГн"}, {"Edit8", "1"}, {"ComboBox7", "МГц"}},
-     {E("Edit9"), E("Edit9"), E("Edit9"), W("Edit9", "628,318530717959")},
-     {}},
-    {"XL_1H_50Hz",
-     CalcXL,
-     {{"Edit7", "1"}, {"ComboBox3", "Гн"}, {"Edit8", "50"}},
-     {E("Edit9"), E("Edit9"), W("Edit9", "314,159265358979")},
-     {}},
-    {"L_100Ohm_50Hz_pH",
-     CalcL,
-     {{"Edit10", "100"}, {"Edit11", "50"}, {"ComboBox4", "пГн"}},
-     {W("Edit12", "318309886183,791"), E("Edit12")},
-     {}},
-    {"L_100Ohm_50Hz_nH",
-     CalcL,
-     {{"Edit10", "100"}, {"Edit11", "50"}, {"ComboBox4", "нГн"}},
-     {W("Edit12", "318309886,183791"), E("Edit12")},
-     {}},
-    {"L_100Ohm_50Hz_uH",
-     CalcL,
-     {{"Edit10", "100"}, {"Edit11", "50"}, {"ComboBox4", "мкГн"}},
-     {W("Edit12", "318309,886183791"), E("Edit12")},
-     {}},
-    {"L_100Ohm_50Hz_mH",
-     CalcL,
-     {{"Edit10", "100"}, {"Edit11", "50"}, {"ComboBox4", "мГн"}},
-     {W("Edit12", "318,309886183791"), E("Edit12")},
-     {}},
-    {"L_100Ohm_50Hz_H",
-     CalcL,
-     {{"Edit10", "100"}, {"Edit11", "50"}},
-     {W("Edit12", "0,318309886183791"), E("Edit12")},
-     {}},
+// The worked examples, each with its whole ordered list of effects.
+class WorkedExampleTest : public ::testing::TestWithParam<testing_support::WorkedExample> {
+ protected:
+  SeparatorScope comma_{u','};
 };
-INSTANTIATE_TEST_SUITE_P(Worked, CalculationTest, ::testing::ValuesIn(kWorked),
+
+TEST_P(WorkedExampleTest, Effects) {
+  const testing_support::WorkedExample& example = GetParam();
+  const Tab& tab = kTabs[example.tab];
+  TMemoryPort port;
+  for (int i = 0; i < 2; ++i) {
+    port.SetText(tab.inputs[i].field, U(example.inputs[i]));
+    port.SetText(tab.inputs[i].selector, U(example.input_units[i]));
+  }
+  port.SetText(tab.result.selector, U(example.result_unit));
+  tab.calculation.run(port);
+
+  std::vector<PortEffect> expected;
+  const std::string result(tab.result.field);
+  for (char effect : example.effects) {
+    expected.push_back(effect == 'E' ? E(result.c_str())
+                                     : W(result.c_str(), std::string(example.expected).c_str()));
+  }
+  EXPECT_EQ(port.Effects(), expected) << Describe(port.Effects());
+}
+INSTANTIATE_TEST_SUITE_P(Worked, WorkedExampleTest,
+                         ::testing::ValuesIn(testing_support::kWorkedExamples),
                          [](const auto& info) { return std::string(info.param.name); });
 
 const Case kXc[] = {

@@ -13,15 +13,18 @@
 #include <QTest>
 #include <QToolTip>
 #include <clocale>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 
-#include "Frame.hpp"
+#include "Application.hpp"
 #include "Unit4.hpp"
 #include "UnitComboBox.hpp"
 #include "reactance/errors.hpp"
 #include "reactance/number_text.hpp"
+#include "reactance/tabs.hpp"
 #include "ui_test_support.hpp"
+#include "worked_examples.hpp"
 
 using reactance::ui::testing::SeenBox;
 using reactance::ui::testing::Type;
@@ -147,72 +150,40 @@ class MainWindowTest : public QObject {
   }
 
   void workedExamples_data() {
-    QTest::addColumn<int>("tab");
-    QTest::addColumn<QStringList>("inputs");  // first field, its unit, second, its unit
-    QTest::addColumn<QString>("resultUnit");
-    QTest::addColumn<QString>("expected");
-    const QStringList xc = {"100", "нФ", "50", "Гц"};
-    QTest::newRow("Xc Ом") << 0 << xc << "Ом"
-                           << "31830,9886183791";
-    QTest::newRow("Xc кОм") << 0 << xc << "кОм"
-                            << "31,8309886183791";
-    QTest::newRow("Xc МОм") << 0 << xc << "МОм"
-                            << "0,0318309886183791";
-    QTest::newRow("Xc 1 MHz") << 0 << QStringList{"100", "пФ", "1", "МГц"} << "Ом"
-                              << "1591,54943091895";
-    const QStringList c = {"1000", "Ом", "50", "Гц"};
-    QTest::newRow("C пФ") << 1 << c << "пФ"
-                          << "3183098,86183791";
-    QTest::newRow("C нФ") << 1 << c << "нФ"
-                          << "3183,09886183791";
-    QTest::newRow("C мкФ") << 1 << c << "мкФ"
-                           << "3,18309886183791";
-    QTest::newRow("XL Ом") << 2 << QStringList{"10", "мГн", "50", "Гц"} << "Ом"
-                           << "3,14159265358979";
-    QTest::newRow("XL кОм") << 2 << QStringList{"10", "мГн", "50", "Гц"} << "кОм"
-                            << "0,00314159265358979";
-    QTest::newRow("XL 1 MHz") << 2 << QStringList{"100", "мкГн", "1", "МГц"} << "Ом"
-                              << "628,318530717959";
-    QTest::newRow("XL Гн") << 2 << QStringList{"1", "Гн", "50", "Гц"} << "Ом"
-                           << "314,159265358979";
-    const QStringList l = {"100", "Ом", "50", "Гц"};
-    QTest::newRow("L пГн typed") << 3 << l << "пГн"
-                                 << "318309886183,791";
-    QTest::newRow("L нГн") << 3 << l << "нГн"
-                           << "318309886,183791";
-    QTest::newRow("L мкГн") << 3 << l << "мкГн"
-                            << "318309,886183791";
-    QTest::newRow("L мГн") << 3 << l << "мГн"
-                           << "318,309886183791";
-    QTest::newRow("L Гн") << 3 << l << "Гн"
-                          << "0,318309886183791";
+    QTest::addColumn<int>("example");
+    for (int i = 0; i < static_cast<int>(std::size(testing_support::kWorkedExamples)); ++i) {
+      QTest::newRow(testing_support::kWorkedExamples[i].name) << i;
+    }
   }
   void workedExamples() {
-    QFETCH(int, tab);
-    QFETCH(QStringList, inputs);
-    QFETCH(QString, resultUnit);
-    QFETCH(QString, expected);
-    // Per tab: first field, its selector, second field, its selector, result, its selector.
-    static const int kControls[4][6] = {
-        {1, 1, 2, 5, 4, 9}, {3, 10, 5, 6, 6, 2}, {7, 3, 8, 7, 9, 11}, {10, 12, 11, 8, 12, 4}};
-    const int* ids = kControls[tab];
-    ShowTab(tab);
-    Enter(Edit(ids[0]), inputs[0]);
-    Pick(ids[1], inputs[1]);
-    Enter(Edit(ids[2]), inputs[2]);
-    Pick(ids[3], inputs[3]);
-    // A unit that no list offers is typed.
-    if (Combo(ids[5])->findText(resultUnit) >= 0) {
-      Pick(ids[5], resultUnit);
-    } else {
-      Enter(Combo(ids[5]), resultUnit);
+    QFETCH(int, example);
+    const testing_support::WorkedExample& worked =
+        testing_support::kWorkedExamples[static_cast<std::size_t>(example)];
+    const reactance::Tab& tab = reactance::kTabs[worked.tab];
+    const auto number = [](std::string_view name) { return reactance::FieldByName(name)->number; };
+    const auto text = [](std::string_view utf8) {
+      return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    };
+    ShowTab(worked.tab);
+    for (int i = 0; i < 2; ++i) {
+      Enter(Edit(number(tab.inputs[i].field)), text(worked.inputs[i]));
+      Pick(number(tab.inputs[i].selector), text(worked.input_units[i]));
     }
-    QCOMPARE(Combo(ids[5])->currentText(), resultUnit);
-    QVERIFY(!Edit(ids[4])->isEnabled());
-    QTest::mouseClick(Button(tab + 1), Qt::LeftButton);
-    QVERIFY(Edit(ids[4])->isEnabled());
-    QCOMPARE(Edit(ids[4])->text(), expected);
-    QCOMPARE(Pages()->currentIndex(), tab);
+    // A unit that no list offers is typed.
+    const int result_unit = number(tab.result.selector);
+    const QString unit = text(worked.result_unit);
+    if (Combo(result_unit)->findText(unit) >= 0) {
+      Pick(result_unit, unit);
+    } else {
+      Enter(Combo(result_unit), unit);
+    }
+    QCOMPARE(Combo(result_unit)->currentText(), unit);
+    QLineEdit* result = Edit(number(tab.result.field));
+    QVERIFY(!result->isEnabled());
+    QTest::mouseClick(Button(worked.tab + 1), Qt::LeftButton);
+    QVERIFY(result->isEnabled());
+    QCOMPARE(result->text(), text(worked.expected));
+    QCOMPARE(Pages()->currentIndex(), worked.tab);
   }
 
   void promptBox_data() {
@@ -294,42 +265,6 @@ class MainWindowTest : public QObject {
     QVERIFY(Edit(9)->isEnabled());
     QVERIFY(Edit(9)->text().isEmpty());
     QCOMPARE(Pages()->currentIndex(), 2);
-  }
-
-  void errorDisplayText_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Floating point division by zero"
-                            << "Floating point division by zero.";
-    QTest::newRow("full stop") << "Done."
-                               << "Done.";
-    QTest::newRow("bracket") << "(x)"
-                             << "(x)";
-    QTest::newRow("exclamation") << "x!"
-                                 << "x!";
-    QTest::newRow("hyphen") << "x-"
-                            << "x-";
-    QTest::newRow("question") << "x?"
-                              << "x?.";
-    QTest::newRow("slash") << "x/"
-                           << "x/.";
-    QTest::newRow("colon") << "x:"
-                           << "x:.";
-    QTest::newRow("digit") << "x1"
-                           << "x1.";
-    QTest::newRow("cyrillic") << "Ошибка"
-                              << "Ошибка.";
-    QTest::newRow("blank") << "x "
-                           << "x ";
-    QTest::newRow("line break") << "x\n"
-                                << "x\n";
-    QTest::newRow("empty") << ""
-                           << "";
-  }
-  void errorDisplayText() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(reactance::ui::ErrorDisplayText(message), shown);
   }
 
   void errorLeavingAnyEventReachesTheDisplay() {

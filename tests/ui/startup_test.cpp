@@ -9,7 +9,8 @@
 #include <functional>
 #include <stdexcept>
 
-#include "Frame.hpp"
+#include "Application.hpp"
+#include "StartupFailure.hpp"
 #include "Unit4.hpp"
 #include "reactance/errors.hpp"
 #include "ui_test_support.hpp"

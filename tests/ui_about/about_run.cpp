@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Frame.hpp"
+#include "Application.hpp"
 #include "TrayIcon.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"

@@ -14,7 +14,7 @@
 #include <QTest>
 #include <QUrl>
 
-#include "Frame.hpp"
+#include "Application.hpp"
 #include "TrayIcon.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"

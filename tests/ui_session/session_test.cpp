@@ -16,14 +16,18 @@
 #include <QTimer>
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <random>
+#include <string_view>
 
-#include "Frame.hpp"
+#include "Application.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
 #include "UnitComboBox.hpp"
 #include "reactance/number_text.hpp"
+#include "reactance/tabs.hpp"
+#include "worked_examples.hpp"
 
 namespace {
 
@@ -33,10 +37,9 @@ const QStringList kMathMessages = {QStringLiteral("Floating point division by ze
                                    QStringLiteral("Invalid floating point operation."),
                                    QStringLiteral("Floating point overflow.")};
 
-// Per tab: first input, its selector, second input, its selector, result, its selector.
-constexpr int kControls[4][6] = {
-    {1, 1, 2, 5, 4, 9}, {3, 10, 5, 6, 6, 2}, {7, 3, 8, 7, 9, 11}, {10, 12, 11, 8, 12, 4}};
-constexpr int kResultFields[] = {4, 6, 9, 12};
+QString Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 // The offscreen platform and the font fallback complain about every box and
 // every odd character; tens of thousands of those would drown the log.
@@ -106,6 +109,12 @@ class SessionTest : public QObject {
 
   QPushButton* Button(int n) const {
     return form_->findChild<QPushButton*>(QStringLiteral("Button%1").arg(n));
+  }
+  QLineEdit* Control(std::string_view field) const {
+    return form_->Edit(reactance::FieldByName(field)->number);
+  }
+  void SetUnit(std::string_view selector, std::string_view unit) const {
+    form_->ComboBox(reactance::FieldByName(selector)->number)->setEditText(Text(unit));
   }
 
   // Closes whatever modal box or popup is up, as the user would: Escape, and
@@ -262,9 +271,10 @@ class SessionTest : public QObject {
       QVERIFY2(!QApplication::activeModalWidget(), qPrintable(QString::number(action)));
       // Result fields are enabled by the calculations and never disabled again.
       for (int i = 0; i < 4; ++i) {
-        const bool enabled = form_->Edit(kResultFields[i])->isEnabled();
+        const std::string_view field = reactance::kTabs[i].result.field;
+        const bool enabled = Control(field)->isEnabled();
         QVERIFY2(enabled || !result_enabled[static_cast<std::size_t>(i)],
-                 qPrintable(QStringLiteral("Edit%1 disabled again").arg(kResultFields[i])));
+                 qPrintable(Text(field) + QStringLiteral(" disabled again")));
         result_enabled[static_cast<std::size_t>(i)] = enabled;
       }
     }
@@ -279,46 +289,29 @@ class SessionTest : public QObject {
   }
 
   void workedExamplesAfterwards_data() {
-    QTest::addColumn<int>("tab");
-    QTest::addColumn<QStringList>("units");  // first input's, second's, result's
-    QTest::addColumn<QString>("first");
-    QTest::addColumn<QString>("second");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("Xc") << 0 << QStringList{"нФ", "Гц", "Ом"} << "100"
-                        << "50"
-                        << "31830,9886183791";
-    QTest::newRow("Xc МОм") << 0 << QStringList{"нФ", "Гц", "МОм"} << "100"
-                            << "50"
-                            << "0,0318309886183791";
-    QTest::newRow("C") << 1 << QStringList{"Ом", "Гц", "нФ"} << "1000"
-                       << "50"
-                       << "3183,09886183791";
-    QTest::newRow("XL") << 2 << QStringList{"мГн", "Гц", "кОм"} << "10"
-                        << "50"
-                        << "0,00314159265358979";
-    QTest::newRow("L") << 3 << QStringList{"Ом", "Гц", "пГн"} << "100"
-                       << "50"
-                       << "318309886183,791";
+    QTest::addColumn<int>("example");
+    for (int i = 0; i < static_cast<int>(std::size(testing_support::kWorkedExamples)); ++i) {
+      QTest::newRow(testing_support::kWorkedExamples[i].name) << i;
+    }
   }
   void workedExamplesAfterwards() {
-    QFETCH(int, tab);
-    QFETCH(QStringList, units);
-    QFETCH(QString, first);
-    QFETCH(QString, second);
-    QFETCH(QString, expected);
+    QFETCH(int, example);
+    const testing_support::WorkedExample& worked =
+        testing_support::kWorkedExamples[static_cast<std::size_t>(example)];
+    const reactance::Tab& tab = reactance::kTabs[worked.tab];
     UseNumericLocale("ru_RU.UTF-8");
-    const int* ids = kControls[tab];
-    form_->PageControl()->setCurrentIndex(tab);
-    form_->Edit(ids[0])->setText(first);
-    form_->ComboBox(ids[1])->setEditText(units[0]);
-    form_->Edit(ids[2])->setText(second);
-    form_->ComboBox(ids[3])->setEditText(units[1]);
-    form_->ComboBox(ids[5])->setEditText(units[2]);
+    form_->PageControl()->setCurrentIndex(worked.tab);
+    for (int i = 0; i < 2; ++i) {
+      Control(tab.inputs[i].field)->setText(Text(worked.inputs[i]));
+      SetUnit(tab.inputs[i].selector, worked.input_units[i]);
+    }
+    SetUnit(tab.result.selector, worked.result_unit);
     const int boxes = prompts_ + errors_;
-    QTest::mouseClick(Button(tab + 1), Qt::LeftButton);
+    QTest::mouseClick(Button(worked.tab + 1), Qt::LeftButton);
     QCOMPARE(prompts_ + errors_, boxes);
-    QCOMPARE(form_->Edit(ids[4])->text(), expected);
-    QVERIFY(form_->Edit(ids[4])->isEnabled());
+    QLineEdit* result = Control(tab.result.field);
+    QCOMPARE(result->text(), Text(worked.expected));
+    QVERIFY(result->isEnabled());
   }
 
   void cleanupTestCase() {

@@ -28,9 +28,6 @@ struct FieldId {
 };
 std::optional<FieldId> FieldByName(std::string_view name) noexcept;
 
-// The result fields, disabled until their tab's first result.
-inline constexpr std::string_view kResultFields[] = {"Edit4", "Edit6", "Edit9", "Edit12"};
-
 struct PortEffect {
   enum class Kind { kWriteField, kEnableField, kShowPrompt };
   Kind kind;
