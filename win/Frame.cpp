@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Layout.hpp"
-#include "SharedRules.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
 #include "reactance/number_text.hpp"
+#include "reactance/ui_rules.hpp"
 
 namespace reactance::win {
 
@@ -97,18 +97,17 @@ std::u16string FromAnsi(const char* text) {
 
 // The text of the "Application Error" box for an error raised at start-up.
 std::u16string StartupFailureBoxText(std::exception_ptr error) {
-  std::string kind = "Exception";
+  std::u16string kind = u"Exception";
   std::u16string message;
   const void* address = nullptr;
   try {
     std::rethrow_exception(error);
   } catch (const Exception& e) {
-    kind = e.Kind();
+    kind.assign(e.Kind().begin(), e.Kind().end());
     message = e.Message();
     address = e.Address();
   } catch (const std::exception& e) {
-    const std::u16string name = Demangled(typeid(e).name());
-    kind.assign(name.begin(), name.end());
+    kind = Demangled(typeid(e).name());
     message = FromAnsi(e.what());
   } catch (...) {
   }
@@ -230,7 +229,7 @@ int RunApplication(HINSTANCE instance) {
     ShowWindow(g_application_window, SW_HIDE);
 
     // Before the main window: the tray icon copies the title as its tooltip.
-    g_title = kTForm4Spec.caption;
+    g_title = Wide(texts::kApplicationTitle);
 
     main_window = std::make_unique<TForm4>();
     Form4 = main_window.get();
@@ -242,7 +241,8 @@ int RunApplication(HINSTANCE instance) {
     about_window.reset();
     Form4 = nullptr;
     main_window.reset();
-    MessageBoxW(nullptr, text.c_str(), L"Application Error", MB_OK | MB_ICONERROR | MB_TASKMODAL);
+    MessageBoxW(nullptr, text.c_str(), Wide(texts::kStartupFailureCaption).c_str(),
+                MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return 1;
   }
 

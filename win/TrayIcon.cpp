@@ -5,6 +5,7 @@
 
 #include "Frame.hpp"
 #include "Unit4.hpp"
+#include "reactance/ui_rules.hpp"
 
 namespace reactance::win {
 
@@ -17,10 +18,9 @@ constexpr UINT kCallbackMessage = WM_APP + 1;
 
 HMENU CreatePopupMenu1() {
   HMENU menu = CreatePopupMenu();
-  AppendMenuW(menu, MF_STRING, kMenuAbout,
-              L"\u041E \u043F\u0440\u043E\u0433\u0440\u0430\u043C\u043C\u0435");
+  AppendMenuW(menu, MF_STRING, kMenuAbout, Wide(texts::kAboutCommand).c_str());
   AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu, MF_STRING, kMenuClose, L"\u0417\u0430\u043A\u0440\u044B\u0442\u044C");
+  AppendMenuW(menu, MF_STRING, kMenuClose, Wide(texts::kCloseCommand).c_str());
   return menu;
 }
 
@@ -50,16 +50,16 @@ TTrayIcon::TTrayIcon(TForm4& form) : form_(form) {
   data_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   data_.uCallbackMessage = kCallbackMessage;
   data_.hIcon = icon_;
-  // The tooltip is the application title as it stands now, at most 127 characters.
+  // The tooltip is the application title as it stands now, cut to the room there is.
   const std::wstring& title = ApplicationTitle();
-  const std::size_t length = std::min<std::size_t>(title.size(), 127);
+  const std::size_t length = std::min<std::size_t>(title.size(), texts::kTrayTooltipLength);
   std::wmemcpy(data_.szTip, title.c_str(), length);
   data_.szTip[length] = L'\0';
   added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
   if (!added_) {
     DestroyWindow(window_);
     if (icon_) DestroyIcon(icon_);
-    Raise(EOutOfResources(u"Cannot create shell notification icon"));
+    Raise(EOutOfResources(std::u16string(texts::kTrayIconRefused)));
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "Frame.hpp"
 #include "Layout.hpp"
+#include "reactance/ui_rules.hpp"
 
 #ifndef REACTANCE_SITE_NAME
 #error "REACTANCE_SITE_NAME must come from the build"
@@ -29,6 +30,15 @@ constexpr int kDesignedTextHeight = 13;
 std::wstring SiteName() {
   const char* name = REACTANCE_SITE_NAME;
   return std::wstring(name, name + std::char_traits<char>::length(name));
+}
+
+// The fixed lines, by label.
+std::u16string_view LabelText(std::string_view name) {
+  if (name == "Label1") return texts::kAboutLine1;
+  if (name == "Label2") return texts::kAboutLine2;
+  if (name == "Label3") return texts::kAboutSiteLead;
+  if (name == "Label5") return texts::kAboutThanks;
+  return {};
 }
 
 }  // namespace
@@ -79,11 +89,13 @@ TForm1::TForm1(HWND owner) {
                                  kFirstControlId + static_cast<int>(row));
     if (std::string_view(spec.name) == "Label4") {
       label4_ = control;
-      SetWindowTextW(label4_, SiteCaption().c_str());
+      SetWindowTextW(control, SiteCaption().c_str());
       // The link takes clicks; it keeps the default pointer.
-      SetWindowLongPtrW(label4_, GWL_STYLE, GetWindowLongPtrW(label4_, GWL_STYLE) | SS_NOTIFY);
-      FitLabel(label4_);
+      SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | SS_NOTIFY);
+    } else {
+      SetWindowTextW(control, Wide(LabelText(spec.name)).c_str());
     }
+    FitLabel(control);
   }
 }
 

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "Frame.hpp"
-#include "SharedRules.hpp"
 #include "TrayIcon.hpp"
 #include "Unit1.hpp"
 #include "reactance/calculations.hpp"
+#include "reactance/tabs.hpp"
+#include "reactance/ui_rules.hpp"
 #include "reactance/units.hpp"
 
 namespace reactance::win {
@@ -61,8 +62,8 @@ void RegisterClasses(HINSTANCE instance) {
 }
 
 // The state of a unit selector's edit part.
-TSelectorState ReadSelector(HWND edit) {
-  TSelectorState state;
+SelectorEdit ReadSelector(HWND edit) {
+  SelectorEdit state;
   const int length = GetWindowTextLengthW(edit);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   GetWindowTextW(edit, text.data(), length + 1);
@@ -75,7 +76,7 @@ TSelectorState ReadSelector(HWND edit) {
   return state;
 }
 
-void ApplySelector(HWND combo, HWND edit, const TSelectorState& state) {
+void ApplySelector(HWND combo, HWND edit, const SelectorEdit& state) {
   // Changing the current item rewrites the edit text, so the text goes in last.
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(state.item), 0);
   SetWindowTextW(edit, Wide(state.text).c_str());
@@ -90,22 +91,33 @@ LRESULT CALLBACK SelectorEditProc(HWND edit, UINT message, WPARAM w, LPARAM l, U
     HWND combo = reinterpret_cast<HWND>(combo_data);
     const auto typed = static_cast<wchar_t>(w);
     if (typed == VK_BACK) {
-      ApplySelector(combo, edit, SelectorBackspace(ReadSelector(edit)));
+      SelectorEdit state = ReadSelector(edit);
+      DWORD caret = 0;
+      SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+      const TextRange gone =
+          SelectorBackspace(caret, state.selection_start, state.selection_length);
+      state.text.erase(gone.start, gone.length);
+      state.item = -1;
+      state.selection_start = gone.start;
+      state.selection_length = 0;
+      ApplySelector(combo, edit, state);
       return 0;
     }
     if (typed >= 0x20 && typed != 0x7F) {
+      const SelectorEdit state = ReadSelector(edit);
       const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-      std::vector<std::u16string> texts;
+      std::vector<std::u16string> item_texts;
       for (int i = 0; i < count; ++i) {
         const auto length = static_cast<int>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0));
         std::wstring item(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
         SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
         item.resize(static_cast<std::size_t>(std::max(length, 0)));
-        texts.push_back(Utf16(item));
+        item_texts.push_back(Utf16(item));
       }
-      const std::vector<std::u16string_view> items(texts.begin(), texts.end());
+      const std::vector<std::u16string_view> items(item_texts.begin(), item_texts.end());
       if (auto next =
-              CompleteTypedCharacter(ReadSelector(edit), static_cast<char16_t>(typed), items)) {
+              CompleteSelectorText(state.text, state.selection_start, state.selection_length,
+                                   static_cast<char16_t>(typed), items)) {
         ApplySelector(combo, edit, *next);
         return 0;
       }
@@ -130,7 +142,7 @@ TForm4::TForm4() {
 
   RECT outer{0, 0, scale(kTForm4Spec.client_width), scale(kTForm4Spec.client_height)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-  handle_ = CreateWindowExW(kFormExStyle, kFormClass, kTForm4Spec.caption, kFormStyle,
+  handle_ = CreateWindowExW(kFormExStyle, kFormClass, ApplicationTitle().c_str(), kFormStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
                             outer.bottom - outer.top, nullptr, nullptr, instance, nullptr);
   if (!handle_) Raise(EOutOfResources(u"Cannot create the main window"));
@@ -415,14 +427,13 @@ void TForm4::OnCommand(WPARAM w, LPARAM) {
   if (row < 0 || row >= static_cast<int>(kTForm4Spec.controls.size())) return;
   const TControlSpec& spec = kTForm4Spec.controls[static_cast<std::size_t>(row)];
   if (spec.kind != TControlKind::kButton || HIWORD(w) != BN_CLICKED) return;
+  // The buttons' click handlers, in the order of the tabs.
   using Handler = void (TForm4::*)();
-  static constexpr std::pair<std::string_view, Handler> kHandlers[] = {
-      {"Button1", &TForm4::Button1Click},
-      {"Button2", &TForm4::Button2Click},
-      {"Button3", &TForm4::Button3Click},
-      {"Button4", &TForm4::Button4Click}};
-  for (const auto& [name, handler] : kHandlers) {
-    if (name == spec.name) Dispatch([this, handler = handler] { (this->*handler)(); });
+  static constexpr Handler kClicks[] = {&TForm4::Button1Click, &TForm4::Button2Click,
+                                        &TForm4::Button3Click, &TForm4::Button4Click};
+  static_assert(std::size(kClicks) == std::size(kTabs));
+  for (std::size_t tab = 0; tab < std::size(kTabs); ++tab) {
+    if (kTabs[tab].button == spec.name) Dispatch([this, tab] { (this->*kClicks[tab])(); });
   }
 }
 

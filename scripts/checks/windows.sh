@@ -36,7 +36,7 @@ build_windows() {
   [ -d /usr/share/cmake/nlohmann_json ] && extra+=(-Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json)
   cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON -DREACTANCE_BUILD_UI=OFF \
-    -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_CLI=OFF \
+    -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_CLI=OFF --no-warn-unused-cli \
     "${extra[@]}" >/dev/null
   cmake --build "$dir" -j"$(nproc)" --target "${@:2}" >/dev/null
 }
