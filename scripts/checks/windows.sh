@@ -13,6 +13,7 @@ source "$(dirname "$0")/../lib/check.sh"
 require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 require i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix
 require python3 python3
+require unzip unzip
 wine=$(command -v wine64 || command -v wine || true)
 [ -n "$wine" ] || { [ -x /usr/lib/wine/wine64 ] && wine=/usr/lib/wine/wine64; } ||
   skip "wine not found (package wine64)"
@@ -37,13 +38,20 @@ build_windows() {
   cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON -DREACTANCE_BUILD_UI=OFF \
     -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_CLI=OFF --no-warn-unused-cli \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
     "${extra[@]}" >/dev/null
   cmake --build "$dir" -j"$(nproc)" --target "${@:2}" >/dev/null
 }
 say "building for x86-64 and i686"
 build_windows x86_64 reactance reactance-wintext
 build_windows i686 reactance
-exe=$out/build-x86_64/win/reactance.exe
+# The zip CPack makes holds the one executable; the checks below run that one.
+(cd "$out/build-x86_64" && rm -f reactance-*.zip && cpack -G ZIP >/dev/null) || fail "cpack failed"
+zip_file=$(ls "$out"/build-x86_64/reactance-*-win64.zip)
+listing=$(unzip -Z1 "$zip_file")
+[[ $listing =~ ^reactance-[0-9.]+-win64/reactance\.exe$ ]] || fail "the zip holds: $listing"
+rm -rf "$out/unzipped" && unzip -q "$zip_file" -d "$out/unzipped"
+exe=$out/unzipped/$listing
 wintext_exe=$out/build-x86_64/win/reactance-wintext.exe
 [[ $(x86_64-w64-mingw32-objdump -f "$out/build-i686/win/reactance.exe") == *pei-i386* ]] ||
   fail "the i686 build is not a 32-bit executable"
