@@ -170,10 +170,12 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
 typed() { xdotool type --delay 80 "$1"; sleep 0.2; }
 
+# The regional decimal symbol of the locale, whatever an earlier run left.
+"$wine" "$wintext_exe" --decimal , || fail "cannot set the decimal symbol"
 trayer --edge top --align right --widthtype request --height 24 --transparent false \
   >/dev/null 2>&1 &
 pids+=($!)
-"$wine" "$exe" >"$work/program.log" 2>&1 &
+WINEDEBUG=+nls "$wine" "$exe" >"$work/program.log" 2>&1 &
 program=$!
 pids+=("$program")
 wait_long main_window >/dev/null || fail "no main window under wine"
@@ -250,6 +252,18 @@ keys shift+Tab
 expect CalcL "$(read_focused)" "318,309886183791"
 shot tab4
 
+# A change of the regional settings, announced to every window, makes the
+# program read the decimal symbol again (wine's trace of the locale calls shows
+# the reading; wine keeps the user's symbol per process, so the new symbol itself
+# does not reach a running program under wine).
+readings() { grep -c 'GetLocaleInfoEx (null) 0xe ' "$work/program.log" || true; }
+before=$(readings)
+read_again() { [ "$(readings)" -gt "$before" ]; }
+"$wine" "$wintext_exe" --decimal , || fail "cannot announce the regional settings"
+wait_long read_again ||
+  fail "the decimal symbol was not read again after the regional settings changed"
+say "the decimal symbol is read again when the regional settings change"
+
 # The error box: Xc = 0 on tab 2 divides by zero.
 box_with() { wintext "$title" | grep -qF "\"$1\""; }
 keys ctrl+Tab ctrl+Tab
@@ -280,8 +294,18 @@ docked() {
 wait_long docked || fail "the icon did not dock"
 icon_x=$((X + WIDTH - 11)) icon_y=$((Y + HEIGHT / 2))
 menu_open() { wintext | grep -q '^#32768 '; }
-xdotool mousemove "$icon_x" "$icon_y" click 3
-wait_long menu_open || fail "the tray icon's menu did not open"
+# The icon's window may dock before it takes the mouse: a few tries.
+open_tray_menu() {
+  for _ in 1 2 3 4 5; do
+    xdotool mousemove "$icon_x" "$icon_y" click 3
+    for _ in $(seq 10); do
+      menu_open && return 0
+      sleep 0.3
+    done
+  done
+  return 1
+}
+open_tray_menu || fail "the tray icon's menu did not open"
 shot tray_menu
 # "О программе": the first item.
 keys Down Return
@@ -300,8 +324,7 @@ wait_long test -s "$work/browser.log" || fail "the link opened no browser"
 expect link "$(head -1 "$work/browser.log")" "http://example.org/"
 
 # "Закрыть" from the tray menu ends the program with exit code 0.
-xdotool mousemove "$icon_x" "$icon_y" click 3
-wait_long menu_open || fail "the tray icon's menu did not open again"
+open_tray_menu || fail "the tray icon's menu did not open again"
 keys Up Return
 for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$program" 2>/dev/null && fail "the program did not end"

@@ -3,8 +3,10 @@
 // and state of each of its child windows, one per line in UTF-8, so that a check
 // can read a field, a box's message or a window's caption without a screenshot.
 //
-//   wintext            every visible top-level window
-//   wintext TITLE      only the windows whose text is TITLE
+//   wintext                  every visible top-level window
+//   wintext TITLE            only the windows whose text is TITLE
+//   wintext --decimal SEP    sets the user's decimal symbol and announces the
+//                            change of the regional settings to every window
 #include <windows.h>
 
 #include <cstdio>
@@ -68,6 +70,12 @@ BOOL CALLBACK EachTopLevel(HWND window, LPARAM) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc > 2 && std::wstring(argv[1]) == L"--decimal") {
+    if (!SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, argv[2])) return 1;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
+    return 0;
+  }
   if (argc > 1) g_title = argv[1];
   EnumWindows(EachTopLevel, 0);
   std::fflush(stdout);
