@@ -55,7 +55,11 @@ TTrayIcon::TTrayIcon(TForm4& form) : form_(form) {
   const std::size_t length = std::min<std::size_t>(title.size(), texts::kTrayTooltipLength);
   std::wmemcpy(data_.szTip, title.c_str(), length);
   data_.szTip[length] = L'\0';
+#if defined(REACTANCE_TRAY_REFUSED)
+  added_ = false;
+#else
   added_ = Shell_NotifyIconW(NIM_ADD, &data_) != FALSE;
+#endif
   if (!added_) {
     DestroyWindow(window_);
     if (icon_) DestroyIcon(icon_);

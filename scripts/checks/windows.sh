@@ -43,7 +43,7 @@ build_windows() {
   cmake --build "$dir" -j"$(nproc)" --target "${@:2}" >/dev/null
 }
 say "building for x86-64 and i686"
-build_windows x86_64 reactance reactance-wintext
+build_windows x86_64 reactance reactance-wintext reactance-tray-refused
 build_windows i686 reactance
 # The zip CPack makes holds the one executable; the checks below run that one.
 (cd "$out/build-x86_64" && rm -f reactance-*.zip && cpack -G ZIP >/dev/null) || fail "cpack failed"
@@ -331,4 +331,24 @@ kill -0 "$program" 2>/dev/null && fail "the program did not end"
 status=0
 wait "$program" || status=$?
 expect "exit code" "$status" 0
+
+# A failed start: the notification area refuses the icon while the main window
+# is built. A task-modal "Application Error" box tells where, and the process
+# ends with exit code 1 without showing the main window.
+"$wine" "$out/build-x86_64/win/reactance-tray-refused.exe" >/dev/null 2>&1 &
+program=$!
+pids+=("$program")
+failure_box() { wintext 'Application Error' | grep -q '^#32770 '; }
+wait_long failure_box || fail "no Application Error box"
+box=$(wintext 'Application Error')
+pattern='"Exception EOutOfResources in module reactance-tray-refused\.exe at [0-9A-F]{8}\.[|]'
+pattern+='Cannot create shell notification icon\.[|]?"'
+grep -Eq "$pattern" <<<"$box" || fail "the Application Error box says: $box"
+[ -z "$(main_window)" ] || fail "the main window showed after a failed start"
+shot startup_failure
+keys Return
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+status=0
+wait "$program" || status=$?
+expect "exit code after a failed start" "$status" 1
 say "passed; screenshots in $shots"
