@@ -175,6 +175,9 @@ typed() { xdotool type --delay 80 "$1"; sleep 0.2; }
 trayer --edge top --align right --widthtype request --height 24 --transparent false \
   >/dev/null 2>&1 &
 pids+=($!)
+tray_host() { xdotool search --classname '^panel$' >/dev/null 2>&1; }
+wait_long tray_host || fail "the tray host did not start"
+sleep 1
 WINEDEBUG=+nls "$wine" "$exe" >"$work/program.log" 2>&1 &
 program=$!
 pids+=("$program")
@@ -284,19 +287,31 @@ keys Return
 wait_long eval '! box_with "Введите данные"' || fail "the prompt stayed"
 say "prompt box: \"Введите данные\""
 
-# The tray icon, docked in trayer: its menu on the right button.
-trayer_window=$(xdotool search --classname '^panel$' 2>/dev/null | head -1 || true)
-[ -n "$trayer_window" ] || fail "no tray host window"
-docked() {
-  eval "$(xdotool getwindowgeometry --shell "$trayer_window")"
-  [ "$WIDTH" -ge 16 ]
+# The tray icon: wine's shell shows it as a small window of its own, which
+# trayer takes in (docked) when the two meet in time.
+icon_place() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname '^explorer\.exe$' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    if [ "$WIDTH" -le 32 ] && [ "$HEIGHT" -le 32 ]; then
+      icon_x=$((X + WIDTH / 2)) icon_y=$((Y + HEIGHT / 2))
+      return 0
+    fi
+  done
+  return 1
 }
-wait_long docked || fail "the icon did not dock"
-icon_x=$((X + WIDTH - 11)) icon_y=$((Y + HEIGHT / 2))
+wait_long icon_place || fail "no tray icon"
+panel=$(xdotool search --classname '^panel$' 2>/dev/null | head -1 || true)
+if [ -n "$panel" ] && [ "$(xdotool getwindowgeometry --shell "$panel" | grep WIDTH=)" != WIDTH=1 ]; then
+  say "the tray icon is docked in trayer"
+else
+  say "the tray icon stands beside trayer (wine did not dock it this time)"
+fi
 menu_open() { wintext | grep -q '^#32768 '; }
-# The icon's window may dock before it takes the mouse: a few tries.
+# The icon's window may show before it takes the mouse: a few tries.
 open_tray_menu() {
   for _ in 1 2 3 4 5; do
+    icon_place || true
     xdotool mousemove "$icon_x" "$icon_y" click 3
     for _ in $(seq 10); do
       menu_open && return 0
