@@ -19,7 +19,7 @@ wine=$(command -v wine64 || command -v wine || true)
   skip "wine not found (package wine64)"
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 for tool in Xvfb:xvfb openbox:openbox trayer:trayer xdotool:xdotool xclip:xclip \
-  import:imagemagick setxkbmap:x11-xkb-utils; do
+  import:imagemagick setxkbmap:x11-xkb-utils xprop:x11-utils; do
   require "${tool%%:*}" "${tool##*:}"
 done
 locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || skip "no ru_RU.UTF-8 locale (locale-gen)"
@@ -170,8 +170,15 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null; }
 keys() { xdotool key --delay 60 "$@"; sleep 0.2; }
 typed() { xdotool type --delay 80 "$1"; sleep 0.2; }
 
-# The regional decimal symbol of the locale, whatever an earlier run left.
+# The regional decimal symbol of the locale and 96 dots per inch, whatever an
+# earlier run left.
 "$wine" "$wintext_exe" --decimal , || fail "cannot set the decimal symbol"
+set_dpi() {
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+    >/dev/null 2>&1 || fail "cannot set the screen's dots per inch"
+  "$wineserver" -w
+}
+set_dpi 96
 trayer --edge top --align right --widthtype request --height 24 --transparent false \
   >/dev/null 2>&1 &
 pids+=($!)
@@ -366,4 +373,28 @@ for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
 status=0
 wait "$program" || status=$?
 expect "exit code after a failed start" "$status" 1
+
+# Started maximised at 120 dots per inch: the window opens maximised (it has no
+# maximise button) and its controls are scaled; Alt+F4 ends it with exit code 0.
+tab_width() { wintext "$title" | awk '/^  SysTabControl32 / {split($NF, s, "x"); print s[1]}'; }
+set_dpi 120
+"$wine" start /wait /max /unix "$exe" >/dev/null 2>&1 &
+program=$!
+pids+=("$program")
+wait_long main_window >/dev/null || fail "no main window at 120 dpi"
+sleep 1
+shot dpi120_maximised
+tab_px=$(tab_width)
+[ "${tab_px:-0}" -gt 405 ] || fail "at 120 dpi the page control is $tab_px px wide, as at 96 dpi"
+say "at 120 dpi the page control is $tab_px px wide (405 at 96 dpi)"
+xprop -id "$(main_window)" _NET_WM_STATE | grep -q MAXIMIZED_VERT ||
+  fail "started with the show command for maximised windows, the window is not maximised"
+say "started maximised, the window is maximised"
+xdotool windowactivate --sync "$(main_window)" 2>/dev/null || true
+keys alt+F4
+for _ in $(seq 100); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+status=0
+wait "$program" || status=$?
+expect "exit code after Alt+F4" "$status" 0
+set_dpi 96
 say "passed; screenshots in $shots"
