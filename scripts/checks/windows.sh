@@ -19,7 +19,7 @@ wine=$(command -v wine64 || command -v wine || true)
   skip "wine not found (package wine64)"
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 for tool in Xvfb:xvfb openbox:openbox trayer:trayer xdotool:xdotool xclip:xclip \
-  import:imagemagick setxkbmap:x11-xkb-utils xprop:x11-utils; do
+  import:imagemagick setxkbmap:x11-xkb-utils; do
   require "${tool%%:*}" "${tool##*:}"
 done
 locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || skip "no ru_RU.UTF-8 locale (locale-gen)"
@@ -179,12 +179,16 @@ set_dpi() {
   "$wineserver" -w
 }
 set_dpi 96
-trayer --edge top --align right --widthtype request --height 24 --transparent false \
-  >/dev/null 2>&1 &
-pids+=($!)
 tray_host() { xdotool search --classname '^panel$' >/dev/null 2>&1; }
-wait_long tray_host || fail "the tray host did not start"
-sleep 1
+start_trayer() {
+  trayer --edge top --align right --widthtype request --height 24 --transparent false \
+    >/dev/null 2>&1 &
+  trayer_pid=$!
+  pids+=("$trayer_pid")
+  wait_long tray_host || fail "the tray host did not start"
+  sleep 1
+}
+start_trayer
 WINEDEBUG=+nls "$wine" "$exe" >"$work/program.log" 2>&1 &
 program=$!
 pids+=("$program")
@@ -316,14 +320,23 @@ else
 fi
 menu_open() { wintext | grep -q '^#32768 '; }
 # The icon's window may show before it takes the mouse: a few tries.
+# Now and then wine's icon docks without its picture and takes no clicks; a new
+# tray host makes wine dock it again.
 open_tray_menu() {
-  for _ in 1 2 3 4 5; do
-    icon_place || true
-    xdotool mousemove "$icon_x" "$icon_y" click 3
-    for _ in $(seq 10); do
-      menu_open && return 0
-      sleep 0.3
+  for round in 1 2 3; do
+    for _ in 1 2 3; do
+      icon_place || true
+      xdotool mousemove "$icon_x" "$icon_y" click 3
+      for _ in $(seq 10); do
+        menu_open && return 0
+        sleep 0.3
+      done
     done
+    say "the tray icon took no click (round $round); starting the tray host again"
+    kill "$trayer_pid" 2>/dev/null || true
+    sleep 1
+    start_trayer
+    wait_long icon_place || true
   done
   return 1
 }
@@ -387,7 +400,8 @@ shot dpi120_maximised
 tab_px=$(tab_width)
 [ "${tab_px:-0}" -gt 405 ] || fail "at 120 dpi the page control is $tab_px px wide, as at 96 dpi"
 say "at 120 dpi the page control is $tab_px px wide (405 at 96 dpi)"
-xprop -id "$(main_window)" _NET_WM_STATE | grep -q MAXIMIZED_VERT ||
+# Windows calls the window maximised; the window manager keeps the fixed size.
+wintext "$title" | grep -q "^TForm4 \"$title\" maximised " ||
   fail "started with the show command for maximised windows, the window is not maximised"
 say "started maximised, the window is maximised"
 xdotool windowactivate --sync "$(main_window)" 2>/dev/null || true

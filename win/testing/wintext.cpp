@@ -46,9 +46,10 @@ void Print(const char* indent, HWND window) {
   }
   RECT r{};
   GetWindowRect(window, &r);
-  std::printf("%s%s \"%s\"%s%s @%ld,%ld %ldx%ld\n", indent, Utf8(ClassOf(window)).c_str(),
+  std::printf("%s%s \"%s\"%s%s%s%s @%ld,%ld %ldx%ld\n", indent, Utf8(ClassOf(window)).c_str(),
               text.c_str(), IsWindowEnabled(window) ? "" : " disabled",
-              IsWindowVisible(window) ? "" : " hidden", r.left, r.top, r.right - r.left,
+              IsWindowVisible(window) ? "" : " hidden", IsZoomed(window) ? " maximised" : "",
+              IsIconic(window) ? " minimised" : "", r.left, r.top, r.right - r.left,
               r.bottom - r.top);
 }
 
