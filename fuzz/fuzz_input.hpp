@@ -60,8 +60,13 @@ inline void Check(bool ok, const char* what) {
   if (!ok) Fail(what);
 }
 
+// Built by appending: GCC 12 sees a false overlap (-Wrestrict) in a literal
+// placed before a string.
 inline std::u16string ConvertMessage(std::u16string_view text) {
-  return u"'" + std::u16string(text) + u"' is not a valid floating point value";
+  std::u16string message(1, u'\'');
+  message.append(text);
+  message.append(u"' is not a valid floating point value");
+  return message;
 }
 
 }  // namespace reactance::fuzz

@@ -4,11 +4,13 @@
 # builds, fuzzing, packaging).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=lib/check.sh
+. "$root/scripts/lib/check.sh"
 "$root/scripts/deps.sh" test
 build="$root/build-test"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
+# Built the way the checks build their variants (scripts/lib/check.sh).
+build_variant "$build"
 
 echo "== formatting"
 # The C++ sources as .clang-format has them; the shell scripts (the sourced

@@ -63,7 +63,9 @@ QString SiteCaption();
 QUrl SiteHomePage();
 
 // Where a window of the given outer size goes when it is centred on a work
-// area: each half is rounded down, as the original placement did.
+// area: the area's corner plus half its size less half the window's size, each
+// half rounded down on its own (1280 across and 359 wide give 640 - 179 = 461,
+// where halving the difference would give 460).
 QPoint CentredOn(const QRect& workArea, const QSize& outerSize);
 
 // Where a window that was left on one monitor reappears on another: the same

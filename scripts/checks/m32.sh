@@ -16,8 +16,18 @@ gtest_source=/usr/src/googletest
 emulator=()
 probe=$(mktemp -d)
 trap 'rm -rf "$probe"' EXIT
-printf 'int main() { return 0; }\n' >"$probe/probe.cpp"
-g++ -m32 "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null || skip "g++ cannot build for -m32 (package g++-multilib)"
+# The kernel's asm headers serve both word sizes, but only gcc-multilib links
+# them where -m32 looks, and Debian will not install it beside the cross
+# compilers; g++-12-multilib and a link of our own do the same.
+flags=-m32
+if [ ! -e /usr/include/asm ] && [ -d /usr/include/x86_64-linux-gnu/asm ]; then
+  mkdir -p "$build/include"
+  ln -sfn /usr/include/x86_64-linux-gnu/asm "$build/include/asm"
+  flags="-m32 -isystem $build/include"
+fi
+printf '#include <cerrno>\n#include <string>\nint main() { return errno + std::string().size(); }\n' >"$probe/probe.cpp"
+# shellcheck disable=SC2086  # $flags is meant to split
+g++ $flags "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null || skip "g++ cannot build for -m32 (package g++-12-multilib)"
 if ! "$probe/probe" 2>/dev/null; then
   require qemu-i386 qemu-user
   say "running the 32-bit tests under qemu-i386"
@@ -25,7 +35,7 @@ if ! "$probe/probe" 2>/dev/null; then
 fi
 
 build_variant "$build" \
-  -DCMAKE_CXX_FLAGS=-m32 -DCMAKE_C_FLAGS=-m32 -DCMAKE_EXE_LINKER_FLAGS=-m32 -DCMAKE_SHARED_LINKER_FLAGS=-m32 \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS=-m32 -DCMAKE_SHARED_LINKER_FLAGS=-m32 \
   -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_TESTS=ON \
   -DREACTANCE_GTEST_SOURCE="$gtest_source" "${emulator[@]}"
 

@@ -33,13 +33,10 @@ build_windows() {
   local arch=$1 dir=$out/build-$1
   local extra=()
   command -v ccache >/dev/null && extra+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  # The driver is not wanted here; its JSON library is header-only.
-  [ -d /usr/share/cmake/nlohmann_json ] && extra+=(-Dnlohmann_json_DIR=/usr/share/cmake/nlohmann_json)
   cmake -S "$root" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$arch-w64-mingw32.cmake" \
     -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON -DREACTANCE_BUILD_UI=OFF \
-    -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_CLI=OFF --no-warn-unused-cli \
-    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
-    "${extra[@]}" >/dev/null
+    -DREACTANCE_BUILD_CLI=OFF -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF \
+    -DREACTANCE_BUILD_FUZZ=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "${extra[@]}" >/dev/null
   cmake --build "$dir" -j"$(nproc)" --target "${@:2}" >/dev/null
 }
 say "building for x86-64 and i686"

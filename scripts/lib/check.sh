@@ -33,13 +33,21 @@ require() {
 
 # configure_variant DIR [CMAKE_ARGS...]: configures one variant of the project,
 # warning-free, in DIR. Later arguments override the defaults. ccache, where it
-# is installed, keeps a variant's second build cheap.
+# is installed, keeps a variant's second build cheap; with paths taken relative
+# to the root, build folders side by side share its entries.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 configure_variant() {
   local dir=$1
   shift
   local launcher=()
   if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  fi
+  # A folder configured from another source tree (an older layout) starts afresh.
+  local source
+  source=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$dir/CMakeCache.txt" 2>/dev/null || true)
+  if [ -n "$source" ] && [ "$source" != "$root" ]; then
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
   cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON "${launcher[@]}" "$@" >/dev/null
 }

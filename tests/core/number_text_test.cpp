@@ -374,9 +374,9 @@ TEST(NumberTextRoundTrip, EveryWrittenFiniteValueReadsBack) {
   }
 }
 
-TEST(NumberTextBadInput, HugeTextsTakeLinearTime) {
+TEST(NumberTextBadInput, HugeTextsGiveAValueOrOneErrorQuotingAll) {
   SeparatorScope comma(u',');
-  // A few megabytes of leading and fraction zeros: a value, quickly.
+  // A few megabytes of leading and fraction zeros: a value.
   std::u16string text =
       u"-" + std::u16string(3'000'000, u'0') + u"," + std::u16string(3'000'000, u'0') + u"1e4999";
   EXPECT_EQ(ParseNumberText(text), D(-0.0));

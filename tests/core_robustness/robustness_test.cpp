@@ -1,11 +1,9 @@
 // Huge and hostile field texts through the calculations: a text of several
 // megabytes, NUL characters, lone surrogates and pasted line breaks each give
-// their defined outcome. The reading time is measured per size and printed, so
-// that growth faster than the text's length shows up in the log.
+// their defined outcome. (How the reading time grows with the length is
+// measured by bench/reading_bench.)
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -195,10 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
                true}),
     [](const ::testing::TestParamInfo<XcCase>& info) { return std::string(info.param.name); });
 
-// Reading time per code unit for growing sizes of the shapes above. No timing
-// is asserted (shared machines are too noisy for that); the figures go to the
-// log, and the outcome of every read is checked.
-TEST_F(SeparatorComma, ReadingTimeGrowsWithTheLengthOnly) {
+// The shapes above at growing sizes: each size reads, or fails, as the shape says.
+TEST_F(SeparatorComma, HugeTextsOfEachShapeReadOrFailAtEverySize) {
   struct Shape {
     const char* name;
     std::u16string (*make)(std::size_t);
@@ -212,18 +208,10 @@ TEST_F(SeparatorComma, ReadingTimeGrowsWithTheLengthOnly) {
       {"bad last character", [](std::size_t n) { return Repeat(u'1', n) + u"x"; }, false},
   };
   for (const Shape& shape : shapes) {
-    std::printf("%-20s", shape.name);
     for (std::size_t n = 1u << 19; n <= (8u << 20); n <<= 2) {
-      const std::u16string text = shape.make(n);
       Extended value;
-      const auto start = std::chrono::steady_clock::now();
-      const bool valid = TryParseNumberText(text, value);
-      const auto stop = std::chrono::steady_clock::now();
-      EXPECT_EQ(valid, shape.valid) << shape.name << " " << n;
-      const double ns = std::chrono::duration<double, std::nano>(stop - start).count();
-      std::printf("  %5zu Ki: %6.2f ns/char", n >> 10, ns / static_cast<double>(text.size()));
+      EXPECT_EQ(TryParseNumberText(shape.make(n), value), shape.valid) << shape.name << " " << n;
     }
-    std::printf("\n");
   }
 }
 

@@ -1,6 +1,7 @@
 // The main window through its real widgets: start state, the worked examples,
 // the prompt and the error box, unit completion, keyboard and hints.
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -371,6 +372,30 @@ class MainWindowTest : public QObject {
              text.toStdU16String());
   }
 
+  void longTextsSurviveEveryWayIn() {
+    // Qt's line edits drop all beyond 32,767 characters unless told otherwise.
+    const QString long_text(40000, u'5');
+    QApplication::clipboard()->setText(long_text + u'6');
+    struct Case {
+      const char* name;
+      QWidget* target;  // what takes the keys
+      QLineEdit* edit;
+    };
+    for (const Case& c :
+         {Case{"Edit1", Edit(1), Edit(1)}, Case{"ComboBox1", Combo(1), Combo(1)->lineEdit()}}) {
+      form_->WriteField(c.name, long_text.toStdU16String());
+      QCOMPARE(c.edit->text().size(), long_text.size());
+      c.target->setFocus();
+      c.edit->end(false);
+      Type(c.target, QStringLiteral("7"));
+      QCOMPARE(form_->ReadField(c.name).size(), std::size_t{40001});
+      c.edit->selectAll();
+      QTest::keyClick(c.target, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(c.edit->text(), long_text + u'6');
+      c.edit->clear();
+    }
+  }
+
   void completedLowerCaseUnitIsNoUnit() {
     // "мГц" completed from a small м is no frequency unit: f is taken as 0.
     ShowTab(2);
@@ -524,13 +549,13 @@ class MainWindowTest : public QObject {
     QCOMPARE(Edit(4)->text(), QStringLiteral("31830988,6183791"));
   }
 
+  // The offscreen desktop is 800 x 800; the window is 402 x 130 inside the
+  // offscreen platform's 2-pixel frame, 406 x 134 outside. The outer rectangle
+  // is centred: 400 - 203 across, 400 - 67 down.
   void placementCentresOnTheDesktop() {
-    const QRect desktop = form_->screen()->virtualGeometry();
-    const QRect outer = form_->frameGeometry();
-    QCOMPARE(outer.left(),
-             std::max(desktop.width() / 2 + desktop.left() - outer.width() / 2, desktop.left()));
-    QCOMPARE(outer.top(),
-             std::max(desktop.height() / 2 + desktop.top() - outer.height() / 2, desktop.top()));
+    QCOMPARE(form_->screen()->virtualGeometry(), QRect(0, 0, 800, 800));
+    QCOMPARE(form_->frameGeometry(), QRect(197, 333, 406, 134));
+    QCOMPARE(form_->geometry(), QRect(199, 335, 402, 130));
   }
 
   void decimalSeparatorFollowsTheLocale() {
