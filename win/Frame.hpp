@@ -43,6 +43,17 @@ void Dispatch(Handler&& handler) noexcept {
   }
 }
 
+// The window procedure of a window whose object sits in GWLP_USERDATA: every
+// message goes to the object's handler through the one dispatch.
+template <class Owner, LRESULT (Owner::*Handler)(HWND, UINT, WPARAM, LPARAM)>
+LRESULT CALLBACK DispatchingProc(HWND window, UINT message, WPARAM w, LPARAM l) {
+  auto* owner = reinterpret_cast<Owner*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!owner) return DefWindowProcW(window, message, w, l);
+  LRESULT result = 0;
+  Dispatch([&] { result = (owner->*Handler)(window, message, w, l); });
+  return result;
+}
+
 // The prompt box: the text without an icon and one default "OK" button; returns
 // once the user has dismissed it.
 void ShowPromptBox(std::u16string_view text);

@@ -30,7 +30,7 @@ TTrayIcon::TTrayIcon(TForm4& form) : form_(form) {
   if (!registered) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
+    window_class.lpfnWndProc = DispatchingProc<TTrayIcon, &TTrayIcon::HandleMessage>;
     window_class.hInstance = instance;
     window_class.lpszClassName = kTrayClass;
     RegisterClassExW(&window_class);
@@ -74,15 +74,7 @@ TTrayIcon::~TTrayIcon() {
   if (icon_) DestroyIcon(icon_);
 }
 
-LRESULT CALLBACK TTrayIcon::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  auto* self = reinterpret_cast<TTrayIcon*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, w, l);
-  LRESULT result = 0;
-  Dispatch([&] { result = self->Handle(message, w, l); });
-  return result;
-}
-
-LRESULT TTrayIcon::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT TTrayIcon::HandleMessage(HWND, UINT message, WPARAM w, LPARAM l) {
   if (message == kCallbackMessage) {
     if (LOWORD(l) == WM_RBUTTONUP) {
       // The menu closes when the user clicks elsewhere only if this window is

@@ -27,8 +27,7 @@ class TTrayIcon {
   TTrayIcon& operator=(const TTrayIcon&) = delete;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM w, LPARAM l);
 
   TForm4& form_;
   HWND window_ = nullptr;  // hidden, top-level so that it hears "TaskbarCreated"

@@ -62,7 +62,7 @@ TForm1::TForm1(HWND owner) {
   if (!registered) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = WindowProc;
+    window_class.lpfnWndProc = DispatchingProc<TForm1, &TForm1::HandleMessage>;
     window_class.hInstance = instance;
     // No icon of its own: the title bar shows the application's.
     window_class.hIcon = LoadIconW(instance, L"MAINICON");
@@ -159,15 +159,7 @@ void TForm1::Label4Click() {
   ShellExecuteW(handle_, nullptr, SiteHomePage().c_str(), nullptr, nullptr, SW_SHOW);
 }
 
-LRESULT CALLBACK TForm1::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  auto* self = reinterpret_cast<TForm1*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, w, l);
-  LRESULT result = 0;
-  Dispatch([&] { result = self->Handle(message, w, l); });
-  return result;
-}
-
-LRESULT TForm1::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT TForm1::HandleMessage(HWND, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
       if (reinterpret_cast<HWND>(l) == label4_ && HIWORD(w) == STN_CLICKED) Label4Click();

@@ -27,8 +27,7 @@ class TForm1 {
   static std::wstring SiteHomePage();
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM w, LPARAM l);
   void Place();
 
   HWND handle_ = nullptr;

@@ -147,7 +147,8 @@ TForm4::TForm4() {
                             outer.bottom - outer.top, nullptr, nullptr, instance, nullptr);
   if (!handle_) Raise(EOutOfResources(u"Cannot create the main window"));
   SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowProc));
+  SetWindowLongPtrW(handle_, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&DispatchingProc<TForm4, &TForm4::HandleMessage>));
 
   controls_.assign(kTForm4Spec.controls.size(), nullptr);
   int page = 0;
@@ -178,7 +179,8 @@ TForm4::TForm4() {
                           area.top, area.right - area.left, area.bottom - area.top, handle_,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
       SetWindowLongPtrW(sheet, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-      SetWindowLongPtrW(sheet, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SheetProc));
+      SetWindowLongPtrW(sheet, GWLP_WNDPROC,
+                        reinterpret_cast<LONG_PTR>(&DispatchingProc<TForm4, &TForm4::HandleSheet>));
       SetWindowPos(sheet, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
       sheets_[static_cast<std::size_t>(page)] = sheet;
       controls_[row] = sheet;
@@ -437,22 +439,6 @@ void TForm4::OnCommand(WPARAM w, LPARAM) {
   }
 }
 
-LRESULT CALLBACK TForm4::WindowProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  auto* self = reinterpret_cast<TForm4*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, w, l);
-  LRESULT result = 0;
-  Dispatch([&] { result = self->Handle(message, w, l); });
-  return result;
-}
-
-LRESULT CALLBACK TForm4::SheetProc(HWND window, UINT message, WPARAM w, LPARAM l) {
-  auto* self = reinterpret_cast<TForm4*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-  if (!self) return DefWindowProcW(window, message, w, l);
-  LRESULT result = 0;
-  Dispatch([&] { result = self->HandleSheet(window, message, w, l); });
-  return result;
-}
-
 LRESULT TForm4::HandleSheet(HWND sheet, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
@@ -473,7 +459,7 @@ LRESULT TForm4::HandleSheet(HWND sheet, UINT message, WPARAM w, LPARAM l) {
   }
 }
 
-LRESULT TForm4::Handle(UINT message, WPARAM w, LPARAM l) {
+LRESULT TForm4::HandleMessage(HWND, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_NOTIFY: {
       const auto* header = reinterpret_cast<const NMHDR*>(l);

@@ -57,9 +57,7 @@ class TForm4 : public TFieldPort {
   int ActivePage() const;
 
  private:
-  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  static LRESULT CALLBACK SheetProc(HWND window, UINT message, WPARAM w, LPARAM l);
-  LRESULT Handle(UINT message, WPARAM w, LPARAM l);
+  LRESULT HandleMessage(HWND window, UINT message, WPARAM w, LPARAM l);
   LRESULT HandleSheet(HWND sheet, UINT message, WPARAM w, LPARAM l);
 
   void CreateControls();
