@@ -22,7 +22,11 @@ for tool in Xvfb:xvfb openbox:openbox trayer:trayer xdotool:xdotool xclip:xclip 
   import:imagemagick setxkbmap:x11-xkb-utils; do
   require "${tool%%:*}" "${tool##*:}"
 done
-locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$' || skip "no ru_RU.UTF-8 locale (locale-gen)"
+has_russian_locale() { locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; }
+if ! has_russian_locale && [ "$(id -u)" = 0 ] && command -v locale-gen >/dev/null; then
+  sed -i -E 's/^# *(ru_RU\.UTF-8 UTF-8)/\1/' /etc/locale.gen && locale-gen >/dev/null
+fi
+has_russian_locale || skip "no ru_RU.UTF-8 locale (locale-gen)"
 
 out=$main_build/windows
 shots=$out/shots
