@@ -83,16 +83,20 @@ HWND CreateControl(const TControlSpec& spec, HWND parent, const TScaling& scale,
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (spec.kind == TControlKind::kLabel) FitLabel(control);
   if (spec.kind == TControlKind::kComboBox) {
-    // The edit part is as high as the description says; the list's rows are 16 px.
-    const LRESULT frame = SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
-    RECT box{};
-    GetWindowRect(control, &box);
-    const int edit_height =
-        static_cast<int>(frame) + scale(spec.bounds.bottom) - (box.bottom - box.top);
-    if (edit_height > 0) {
-      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
-    }
+    // The list's rows are 16 px; the closed box is as high as the description
+    // says. The box's frame around its edit part differs between systems, so
+    // its height is measured and corrected until it fits.
     SendMessageW(control, CB_SETITEMHEIGHT, 0, scale(16));
+    for (int pass = 0; pass < 3; ++pass) {
+      RECT box{};
+      GetWindowRect(control, &box);
+      const int excess = box.bottom - box.top - scale(spec.bounds.bottom);
+      if (excess == 0) break;
+      const auto edit_height =
+          static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+      if (edit_height - excess <= 0) break;
+      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height - excess);
+    }
   }
   return control;
 }
