@@ -12,7 +12,6 @@
 #include "TextBridge.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
-#include "app_icon.hpp"
 #include "reactance/number_text.hpp"
 #include "reactance/ui_rules.hpp"
 
@@ -33,7 +32,7 @@ QString ApplicationTitleText() { return ToQString(reactance::texts::kApplication
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   g_application = this;
-  setWindowIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())));
+  setWindowIcon(reactance::ui::ApplicationIcon());
 #if defined(REACTANCE_APP_ID)
   setDesktopFileName(QStringLiteral(REACTANCE_APP_ID));
 #endif

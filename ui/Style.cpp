@@ -3,8 +3,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QProxyStyle>
 #include <QString>
+
+#include "app_icon.hpp"
 
 namespace reactance::ui {
 
@@ -31,6 +36,16 @@ void RegisterTahoma() {
 }
 
 }  // namespace
+
+QIcon ApplicationIcon() {
+  // The application object carries it once it has been read.
+  if (!QApplication::windowIcon().isNull()) return QApplication::windowIcon();
+  // Named as PNG, the picture is read by Qt's own reader; left to guess, Qt
+  // loads every image format plugin and its libraries to ask each one.
+  QImageReader reader(QString::fromLatin1(reactance::AppIconResource()), "png");
+  reader.setAutoDetectImageFormat(false);
+  return QIcon(QPixmap::fromImage(reader.read()));
+}
 
 void ApplyFontsAndHintStyle(QApplication& application) {
   application.setStyle(new THintStyle);

@@ -1,5 +1,7 @@
-// The program's fonts and hint timing, set on the application object.
+// The program's fonts, hint timing and icon.
 #pragma once
+
+#include <QIcon>
 
 class QApplication;
 
@@ -8,5 +10,9 @@ namespace reactance::ui {
 // Makes the Tahoma the windows ask for available where the system keeps it
 // outside the font path, and lets hints come up after half a second.
 void ApplyFontsAndHintStyle(QApplication& application);
+
+// The application icon, for the application object, the main window and the
+// tray icon.
+QIcon ApplicationIcon();
 
 }  // namespace reactance::ui

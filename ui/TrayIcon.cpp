@@ -12,8 +12,8 @@
 
 #include "Dispatch.hpp"
 #include "StartupFailure.hpp"
+#include "Style.hpp"
 #include "TextBridge.hpp"
-#include "app_icon.hpp"
 #include "reactance/errors.hpp"
 #include "reactance/ui_rules.hpp"
 
@@ -52,7 +52,7 @@ TPopupMenuAndTrayIcon::TPopupMenuAndTrayIcon(QWidget* form) : QObject(form), for
         reactance::EOutOfResources(std::u16string(reactance::texts::kTrayIconRefused)));
   }
 
-  auto* icon = new QSystemTrayIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())), form);
+  auto* icon = new QSystemTrayIcon(reactance::ui::ApplicationIcon(), form);
   icon->setObjectName(QStringLiteral("TrayIcon1"));
   TrayIcon1 = icon;
   icon->setToolTip(reactance::ui::ApplicationTitle().left(

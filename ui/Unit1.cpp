@@ -67,8 +67,24 @@ QFont TahomaFont(int pixelSize, bool bold, bool underline = false) {
 
 }  // namespace
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog) {
+  // Owned by the main window: as a dialog-type window X11 marks it transient for
+  // its owner, so it has no taskbar entry, stays in front of the main window and
+  // is minimised with it. Minimise and close, but no way to resize: the size
+  // hints that fix the size also take maximising away.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  setFixedSize(357, 136);
+  // Closing only hides the window, and it must never count as the last window.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setFont(TahomaFont(11, false));
+}
+
+void TForm1::BuildContents() {
+  if (ui_) return;
+  ui_ = std::make_unique<Ui::TForm1>();
   ui_->setupUi(this);
+  setFont(TahomaFont(11, false));
   Label1 = ui_->Label1;
   Label2 = ui_->Label2;
   Label3 = ui_->Label3;
@@ -81,17 +97,6 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
   Label3->setText(ToQString(reactance::texts::kAboutSiteLead));
   Label5->setText(ToQString(reactance::texts::kAboutThanks));
 
-  // Owned by the main window: as a dialog-type window X11 marks it transient for
-  // its owner, so it has no taskbar entry, stays in front of the main window and
-  // is minimised with it. Minimise and close, but no way to resize: the size
-  // hints that fix the size also take maximising away.
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  setFixedSize(357, 136);
-  // Closing only hides the window, and it must never count as the last window.
-  setAttribute(Qt::WA_QuitOnClose, false);
-
-  setFont(TahomaFont(11, false));
   for (QLabel* label : {Label1, Label2, Label3, Label5}) label->setFont(TahomaFont(16, true));
   Label4->setFont(TahomaFont(19, true, true));
 
@@ -105,6 +110,11 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
     label->setFocusPolicy(Qt::NoFocus);
     label->adjustSize();
   }
+}
+
+void TForm1::setVisible(bool visible) {
+  if (visible) BuildContents();
+  QWidget::setVisible(visible);
 }
 
 TForm1::~TForm1() = default;

@@ -31,11 +31,15 @@ class TForm1 : public QWidget {
   // user learns nothing when no browser is there.
   void Label4Click();
 
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLabel* Label5;
+  // Null until the window is first shown: the start-up sequence creates the
+  // window, and most runs never show it.
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+
+  void setVisible(bool visible) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -43,6 +47,7 @@ class TForm1 : public QWidget {
 
  private:
   void Place();
+  void BuildContents();
 
   std::unique_ptr<Ui::TForm1> ui_;
   bool placed_ = false;

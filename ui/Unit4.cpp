@@ -18,10 +18,10 @@
 #include <stdexcept>
 
 #include "Dispatch.hpp"
+#include "Style.hpp"
 #include "TrayIcon.hpp"
 #include "Unit1.hpp"
 #include "UnitComboBox.hpp"
-#include "app_icon.hpp"
 #include "reactance/calculations.hpp"
 #include "reactance/tabs.hpp"
 #include "reactance/units.hpp"
@@ -56,7 +56,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(402, 130);
-  setWindowIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())));
+  setWindowIcon(reactance::ui::ApplicationIcon());
   ApplyFonts();
   FillSelectors();
 

@@ -1,7 +1,10 @@
 #include "UnitComboBox.hpp"
 
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
 #include <limits>
 #include <string_view>
@@ -10,12 +13,31 @@
 #include "TextBridge.hpp"
 #include "reactance/ui_rules.hpp"
 
+namespace {
+
+// One for all the selectors, living as long as the application object.
+QCompleter* PlaceholderCompleter() {
+  static QPointer<QCompleter> placeholder;
+  if (placeholder.isNull()) placeholder = new QCompleter(QCoreApplication::instance());
+  return placeholder;
+}
+
+}  // namespace
+
 TUnitComboBox::TUnitComboBox(QWidget* parent) : QComboBox(parent) {
-  setEditable(true);
+  // The edit part is handed over rather than asked for with setEditable(true),
+  // which would build the drop-down list's view at once (the box builds it when
+  // first needed) and a completer of Qt's, which the completion below replaces.
+  // Qt builds that completer only for an edit without one, so the edit comes
+  // with a placeholder, which it gives up again at once.
+  auto* edit = new QLineEdit(this);
+  edit->setPalette(palette());
   // The edit part holds any length of text; Qt's default would drop all beyond 32,767.
-  lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-  // The completion below replaces Qt's; the list never grows from typed text.
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setCompleter(PlaceholderCompleter());
+  setLineEdit(edit);
   setCompleter(nullptr);
+  // The list never grows from typed text.
   setInsertPolicy(QComboBox::NoInsert);
 }
 

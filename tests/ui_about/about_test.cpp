@@ -134,6 +134,9 @@ class TAboutTest : public QObject {
     QFETCH(int, pixelSize);
     QFETCH(bool, underline);
     QFETCH(QColor, colour);
+    // The labels are made when the window is first shown.
+    QVERIFY(Form1->findChild<QLabel*>(name) == nullptr);
+    Form1->Show();
     auto* label = Form1->findChild<QLabel*>(name);
     QVERIFY(label != nullptr);
     QCOMPARE(label->text(), text);
