@@ -189,12 +189,14 @@ start_trayer() {
   wait_long tray_host || fail "the tray host did not start"
   sleep 1
 }
-start_trayer
 WINEDEBUG=+nls "$wine" "$exe" >"$work/program.log" 2>&1 &
 program=$!
 pids+=("$program")
 wait_long main_window >/dev/null || fail "no main window under wine"
 window=$(main_window)
+# The tray host comes after the program: wine docks its icon once a tray host
+# appears, and docks it more reliably so than into one that was there first.
+start_trayer
 # Cyrillic letters reach wine's keyboard only when the layout comes after it.
 setxkbmap -layout us,ru
 xdotool windowactivate --sync "$window" 2>/dev/null || true
@@ -324,7 +326,7 @@ menu_open() { wintext | grep -q '^#32768 '; }
 # Now and then wine's icon docks without its picture and takes no clicks; a new
 # tray host makes wine dock it again.
 open_tray_menu() {
-  for round in 1 2 3; do
+  for round in 1 2 3 4 5; do
     for _ in 1 2 3; do
       icon_place || true
       xdotool mousemove "$icon_x" "$icon_y" click 3
