@@ -19,8 +19,15 @@ if(WIN32 AND TARGET reactance AND REACTANCE_RC_FILE)
   endif()
 endif()
 
+# On Windows the program is one statically linked executable that stands alone.
+if(WIN32)
+  set(reactance_bindir .)
+else()
+  set(reactance_bindir ${CMAKE_INSTALL_BINDIR})
+endif()
 if(TARGET reactance)
-  install(TARGETS reactance RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} BUNDLE DESTINATION .)
+  install(TARGETS reactance RUNTIME DESTINATION ${reactance_bindir} COMPONENT program
+          BUNDLE DESTINATION . COMPONENT program)
   if(UNIX AND NOT APPLE AND REACTANCE_DESKTOP_FILE)
     install(FILES ${REACTANCE_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${REACTANCE_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -37,8 +44,14 @@ if(TARGET reactance-cli)
   install(TARGETS reactance-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# A Debian package: cpack -G DEB in the build folder.
-set(CPACK_GENERATOR DEB)
+# A Debian package (cpack -G DEB in the build folder); on Windows a zip that
+# holds the program alone.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};program;/")
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_NAME reactance)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${REACTANCE_SITE_NAME}")
@@ -49,7 +62,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 capacitor or an inductor from its capacitance or inductance and the frequency, and\n\
 back. The user interface is in Russian. Comes with reactance-cli, a headless\n\
 driver for shells and scripts.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
