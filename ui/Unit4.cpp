@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QWindow>
 #include <algorithm>
+#include <limits>
 #include <stdexcept>
 
 #include "Dispatch.hpp"
@@ -61,6 +62,8 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
   for (int number = 1; number <= 12; ++number) {
     QLineEdit* edit = Edit(number);
+    // A field holds any length of text; Qt's default would drop all beyond 32,767.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setToolTipDuration(2500);
     edit->installEventFilter(this);
   }
@@ -94,6 +97,9 @@ void TForm4::ApplyFonts() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(13);
   font.setBold(true);
+  // Qt lays out and measures a field's whole text on every key and repaint;
+  // shaping it is most of that cost. Scripts that need shaping still get it.
+  font.setStyleStrategy(QFont::PreferNoShaping);
   setFont(font);
   for (QLabel* label : findChildren<QLabel*>()) {
     QFont label_font = font;

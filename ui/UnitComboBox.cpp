@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +12,8 @@
 
 TUnitComboBox::TUnitComboBox(QWidget* parent) : QComboBox(parent) {
   setEditable(true);
+  // The edit part holds any length of text; Qt's default would drop all beyond 32,767.
+  lineEdit()->setMaxLength(std::numeric_limits<int>::max());
   // The completion below replaces Qt's; the list never grows from typed text.
   setCompleter(nullptr);
   setInsertPolicy(QComboBox::NoInsert);

@@ -1,6 +1,7 @@
 // The main window through its real widgets: start state, the worked examples,
 // the prompt and the error box, unit completion, keyboard and hints.
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHelpEvent>
 #include <QLabel>
@@ -369,6 +370,30 @@ class MainWindowTest : public QObject {
     QCOMPARE(box->currentIndex(), item);
     QCOMPARE(form_->ReadField(QStringLiteral("ComboBox%1").arg(combo).toStdString()),
              text.toStdU16String());
+  }
+
+  void longTextsSurviveEveryWayIn() {
+    // Qt's line edits drop all beyond 32,767 characters unless told otherwise.
+    const QString long_text(40000, u'5');
+    QApplication::clipboard()->setText(long_text + u'6');
+    struct Case {
+      const char* name;
+      QWidget* target;  // what takes the keys
+      QLineEdit* edit;
+    };
+    for (const Case& c :
+         {Case{"Edit1", Edit(1), Edit(1)}, Case{"ComboBox1", Combo(1), Combo(1)->lineEdit()}}) {
+      form_->WriteField(c.name, long_text.toStdU16String());
+      QCOMPARE(c.edit->text().size(), long_text.size());
+      c.target->setFocus();
+      c.edit->end(false);
+      Type(c.target, QStringLiteral("7"));
+      QCOMPARE(form_->ReadField(c.name).size(), std::size_t{40001});
+      c.edit->selectAll();
+      QTest::keyClick(c.target, Qt::Key_V, Qt::ControlModifier);
+      QCOMPARE(c.edit->text(), long_text + u'6');
+      c.edit->clear();
+    }
   }
 
   void completedLowerCaseUnitIsNoUnit() {
