@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
-# Times 100,000 calculation requests through `reactance-cli --batch`.
+# Processor time (user + system) of 100,000 calculation requests through
+# `reactance-cli --batch`, beside `jq -c .` echoing the same lines: a JSON
+# tool's bare reading and writing, as a yardstick that does not depend on the
+# machine. The best of three runs of each counts.
 # Usage: bench/batch.sh BUILD_DIR
 set -euo pipefail
 cli="${1:?build directory}/cli/reactance-cli"
-input=$(mktemp)
-trap 'rm -f "$input"' EXIT
+[ -x "$cli" ] || { echo "batch: $cli not built" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+input="$work/requests"
 for i in $(seq 1 25000); do
   printf '%s\n' \
     '{"op":"CalcXc","separator":",","fields":{"Edit1":"'"$i"'","ComboBox1":"нФ","Edit2":"50"}}' \
@@ -12,7 +17,26 @@ for i in $(seq 1 25000); do
     '{"op":"CalcXL","separator":",","fields":{"Edit7":"10","ComboBox3":"мГн","Edit8":"'"$i"'"}}' \
     '{"op":"CalcL","separator":",","fields":{"Edit10":"'"$i"'","Edit11":"50"}}'
 done >"$input"
-start=$(date +%s.%N)
+
+# best_cpu_seconds COMMAND...: the least user + system time of three runs.
+best_cpu_seconds() {
+  local best="" run
+  for _ in 1 2 3; do
+    run=$({ TIMEFORMAT='%U %S'; time "$@" <"$input" >"$work/out"; } 2>&1 | awk '{ print $1 + $2 }')
+    if [ -z "$best" ] || awk -v a="$run" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$run; fi
+  done
+  echo "$best"
+}
+
 lines=$("$cli" --batch <"$input" | wc -l)
-end=$(date +%s.%N)
-echo "$lines answers in $(echo "$end - $start" | bc) s"
+[ "$lines" = 100000 ] || { echo "batch: $lines answers to 100000 requests" >&2; exit 1; }
+cli_seconds=$(best_cpu_seconds "$cli" --batch)
+echo "reactance-cli --batch: $lines answers in $cli_seconds s of processor time"
+if ! command -v jq >/dev/null; then
+  echo "batch: jq not found (package jq): no comparison with jq -c ."
+  exit 0
+fi
+jq_seconds=$(best_cpu_seconds jq -c .)
+echo "jq -c . on the same lines: $jq_seconds s of processor time"
+awk -v a="$cli_seconds" -v b="$jq_seconds" \
+  'BEGIN { if (b > 0) printf "reactance-cli / jq: %.2f (goal: 0.80 or less)\n", a / b }'

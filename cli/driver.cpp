@@ -1,16 +1,18 @@
 #include "driver.hpp"
 
-#include <cstdio>
+#include <charconv>
 #include <istream>
-#include <nlohmann/json.hpp>
-#include <optional>
+#include <limits>
+#include <new>
 #include <ostream>
 #include <vector>
 
-#include "reactance/calculations.hpp"
-#include "reactance/errors.hpp"
+#include "answer.hpp"
+#include "json_request.hpp"
+#include "line_reader.hpp"
+#include "reactance/extended_hex.hpp"
 #include "reactance/field_port.hpp"
-#include "reactance/number_text.hpp"
+#include "reactance/tabs.hpp"
 #include "reactance/utf.hpp"
 
 #ifndef REACTANCE_VERSION
@@ -20,13 +22,11 @@
 namespace reactance::cli {
 namespace {
 
-using nlohmann::json;
-
-constexpr std::string_view kHelp = R"(Usage:
-  reactance-cli [--separator=C] CALC [NAME=TEXT]...
-  reactance-cli [--separator=C] parse TEXT
-  reactance-cli [--separator=C] format HEX20
-  reactance-cli [--separator=C] --batch
+constexpr std::string_view kUsage = R"(Usage:
+  reactance-cli [OPTION]... CALC [NAME=TEXT]...
+  reactance-cli [OPTION]... parse TEXT
+  reactance-cli [OPTION]... format HEX20
+  reactance-cli [OPTION]... --batch
   reactance-cli --help | --version
 
 CALC is CalcXc, CalcC, CalcXL or CalcL. The run starts from the main window's
@@ -36,25 +36,63 @@ the calculation and prints its effects one a line: "WriteField NAME TEXT",
 "EnableField NAME", "ShowPrompt TEXT"; an error ends with "KIND: MESSAGE".
 parse prints the value as 20 hex digits (sign and exponent, then significand)
 and its written form; format writes a value given as 20 hex digits.
---batch reads one JSON request a line from standard input and answers each on
-one line, e.g. {"op":"CalcXc","separator":",","fields":{"Edit1":"100"}},
-{"op":"parse","text":"1,5"}, {"op":"format","bits":"4001C90FDAA22168C235"}.
-The decimal separator is the locale's (LC_NUMERIC) unless --separator sets it.
-Exit status: 0 done (or ended at the prompt), 1 calculation error, 2 usage error.
+The fields of each calculation, by value and unit selector:
+)";
+
+constexpr std::string_view kHelp = R"(
+In this plain-text output a backslash is written \\ and each control character
+(U+0000-U+001F, U+007F-U+009F, U+2028, U+2029) as \uHHHH, so that every line is
+one effect. A message longer than 400 characters keeps its start and end only.
+
+--batch reads one JSON request a line from standard input and answers each
+line with exactly one line, e.g.
+  {"op":"CalcXc","separator":",","fields":{"Edit1":"100"}}
+  {"op":"parse","text":"1,5"}
+  {"op":"format","bits":"4001C90FDAA22168C235"}
+A blank, malformed or over-long line, or one holding a NUL byte, is answered
+{"error":{"kind":"BadRequest","message":...}}; a request that runs out of
+memory is answered with the kind "OutOfMemory". Answers are flushed whenever
+the driver waits for input.
+
+Options:
+  --separator=C   the decimal separator; any one character but a digit, "e",
+                  "E" or a control character. Default: the locale's (LC_ALL,
+                  LC_NUMERIC, LANG), or "." when that is not one character.
+  --max-line=N    the longest --batch line in bytes (default 4194304).
+
+Exit status: 0 done (or ended at the prompt), 1 calculation error, 2 usage
+error, 3 the output could not be written (or the input read); reading stops.
 
 Example:
   reactance-cli --separator=, CalcXc Edit1=100 ComboBox1=нФ Edit2=50
 )";
 
+std::string HelpText() {
+  std::string help(kUsage);
+  for (const Tab& tab : kTabs) {
+    const auto pair = [&help](const TabInput& input) {
+      help.append(input.field).append(" ").append(input.selector);
+    };
+    help.append("  ").append(tab.calculation.name).append(8 - tab.calculation.name.size(), ' ');
+    pair(tab.inputs[0]);
+    help += ", ";
+    pair(tab.inputs[1]);
+    help += " -> result ";
+    pair(tab.result);
+    help += '\n';
+  }
+  return help.append(kHelp);
+}
+
 struct UsageError {
   std::string message;
 };
 
-const Calculation* FindCalculation(std::string_view name) {
-  for (const Calculation& calculation : kCalculations) {
-    if (calculation.name == name) return &calculation;
-  }
-  return nullptr;
+// An argument quoted in a usage message: escaped and, if huge, shortened.
+std::string Quoted(std::string_view utf8) {
+  std::string out;
+  AppendEscaped(ShortenedMessage(FromUtf8(utf8).value_or(u"\uFFFD")), out);
+  return out;
 }
 
 std::u16string Utf16OrThrow(std::string_view utf8, std::string_view what) {
@@ -66,165 +104,108 @@ std::u16string Utf16OrThrow(std::string_view utf8, std::string_view what) {
 char16_t ParseSeparator(std::string_view utf8) {
   const std::u16string text = Utf16OrThrow(utf8, "the separator");
   if (text.size() != 1) throw UsageError{"the separator must be one character"};
+  if (IsRefusedSeparator(text[0])) throw UsageError{std::string(kRefusedSeparatorMessage)};
   return text[0];
 }
 
-std::string Hex20(const Extended& x) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%04X%016llX", x.SignExponent(),
-                static_cast<unsigned long long>(x.Significand()));
-  return buffer;
-}
-
-std::optional<Extended> FromHex20(std::string_view hex) {
-  if (hex.size() != 20) return std::nullopt;
-  std::uint64_t high = 0, low = 0;
-  for (std::size_t i = 0; i < 20; ++i) {
-    const char c = hex[i];
-    unsigned digit;
-    if (c >= '0' && c <= '9') {
-      digit = static_cast<unsigned>(c - '0');
-    } else if (c >= 'A' && c <= 'F') {
-      digit = static_cast<unsigned>(c - 'A' + 10);
-    } else if (c >= 'a' && c <= 'f') {
-      digit = static_cast<unsigned>(c - 'a' + 10);
-    } else {
-      return std::nullopt;
-    }
-    (i < 4 ? high : low) = ((i < 4 ? high : low) << 4) | digit;
+std::size_t ParseMaxLine(std::string_view digits) {
+  std::size_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  // The bound leaves room for the reader's own chunk on top of the line.
+  if (error != std::errc() || end != digits.data() + digits.size() || value == 0 ||
+      value > std::numeric_limits<std::size_t>::max() / 4) {
+    throw UsageError{"--max-line takes a positive number of bytes"};
   }
-  return Extended::FromBits(static_cast<std::uint16_t>(high), low);
+  return value;
 }
 
-// The outcome of one calculation run: its effects and the error that ended it.
-struct RunResult {
-  std::vector<PortEffect> effects;
-  std::optional<std::pair<std::string, std::u16string>> error;
-};
-
-RunResult RunCalculation(const Calculation& calculation,
-                         const std::vector<std::pair<std::string, std::u16string>>& fields) {
-  TMemoryPort port;
-  for (const auto& [name, text] : fields) port.SetText(name, text);
-  RunResult result;
-  try {
-    calculation.run(port);
-  } catch (const Exception& e) {
-    result.error.emplace(std::string(e.Kind()), e.Message());
+Request ArgumentRequest(const std::string& command, const std::vector<std::string>& rest) {
+  Request request;
+  request.op = command;
+  if (command == "parse") {
+    if (rest.size() != 1) throw UsageError{"parse takes one TEXT"};
+    request.text = Utf16OrThrow(rest[0], "TEXT");
+    return request;
   }
-  result.effects = port.Effects();
-  return result;
-}
-
-void CheckFieldName(std::string_view name) {
-  if (!FieldByName(name)) throw UsageError{"unknown field name: " + std::string(name)};
-}
-
-int RunCalculationCommand(const Calculation& calculation, const std::vector<std::string>& args,
-                          std::ostream& out) {
-  std::vector<std::pair<std::string, std::u16string>> fields;
-  for (const std::string& arg : args) {
+  if (command == "format") {
+    if (rest.size() != 1) throw UsageError{"format takes one HEX20"};
+    if (!ExtendedFromHex(rest[0])) throw UsageError{"HEX20 must be 20 hex digits"};
+    request.bits = rest[0];
+    return request;
+  }
+  if (!TabByCalculation(command))
+    throw UsageError{"unknown command: " + Quoted(command) + " (try --help)"};
+  for (const std::string& arg : rest) {
     const auto equals = arg.find('=');
-    if (equals == std::string::npos) throw UsageError{"expected NAME=TEXT, got: " + arg};
-    const std::string name = arg.substr(0, equals);
-    CheckFieldName(name);
-    fields.emplace_back(name, Utf16OrThrow(std::string_view(arg).substr(equals + 1), name));
+    if (equals == std::string::npos) throw UsageError{"expected NAME=TEXT, got: " + Quoted(arg)};
+    std::string name = arg.substr(0, equals);
+    if (!FieldByName(name)) throw UsageError{"unknown field name: " + Quoted(name)};
+    std::u16string text = Utf16OrThrow(std::string_view(arg).substr(equals + 1), name);
+    request.fields.emplace_back(std::move(name), std::move(text));
   }
-  const RunResult result = RunCalculation(calculation, fields);
-  for (const PortEffect& effect : result.effects) {
-    switch (effect.kind) {
-      case PortEffect::Kind::kWriteField:
-        out << "WriteField " << effect.field << ' ' << ToUtf8(effect.text) << '\n';
-        break;
-      case PortEffect::Kind::kEnableField:
-        out << "EnableField " << effect.field << '\n';
-        break;
-      case PortEffect::Kind::kShowPrompt:
-        out << "ShowPrompt " << ToUtf8(effect.text) << '\n';
-        break;
-    }
-  }
-  if (!result.error) return kOk;
-  out << result.error->first << ": " << ToUtf8(result.error->second) << '\n';
-  return kCalculationError;
+  return request;
 }
 
-std::string BadRequest(std::string_view message) {
-  return json{{"error", {{"kind", "BadRequest"}, {"message", message}}}}.dump();
+bool Write(std::ostream& out, std::string_view text) {
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return !out.fail();
 }
 
-std::string AnswerRequest(const json& request, char16_t default_separator) {
-  if (!request.is_object()) return BadRequest("a request is a JSON object");
-  const auto op = request.find("op");
-  if (op == request.end() || !op->is_string()) return BadRequest("\"op\" must be a string");
-  char16_t separator = default_separator;
-  if (const auto it = request.find("separator"); it != request.end()) {
-    if (!it->is_string()) return BadRequest("\"separator\" must be a string");
-    const std::u16string text = FromUtf8(it->get_ref<const std::string&>()).value_or(u"");
-    if (text.size() != 1) return BadRequest("\"separator\" must be one character");
-    separator = text[0];
-  }
-  SetDecimalSeparator(separator);
-  const std::string& name = op->get_ref<const std::string&>();
-
-  if (name == "parse") {
-    const auto text = request.find("text");
-    if (text == request.end() || !text->is_string()) return BadRequest("\"text\" must be a string");
-    Extended value;
-    const std::u16string utf16 = FromUtf8(text->get_ref<const std::string&>()).value_or(u"");
-    if (!TryParseNumberText(utf16, value)) {
-      return json{{"error",
-                   {{"kind", "EConvertError"},
-                    {"message", ToUtf8(EConvertError::ForText(utf16).Message())}}}}
-          .dump();
-    }
-    return json{{"bits", Hex20(value)}, {"text", ToUtf8(FormatNumberText(value))}}.dump();
-  }
-  if (name == "format") {
-    const auto bits = request.find("bits");
-    if (bits == request.end() || !bits->is_string()) return BadRequest("\"bits\" must be a string");
-    const auto value = FromHex20(bits->get_ref<const std::string&>());
-    if (!value) return BadRequest("\"bits\" must be 20 hex digits");
-    return json{{"text", ToUtf8(FormatNumberText(*value))}}.dump();
-  }
-  const Calculation* calculation = FindCalculation(name);
-  if (!calculation) return BadRequest("unknown op: " + name);
-  std::vector<std::pair<std::string, std::u16string>> fields;
-  if (const auto it = request.find("fields"); it != request.end()) {
-    if (!it->is_object()) return BadRequest("\"fields\" must be an object");
-    for (const auto& [field, text] : it->items()) {
-      if (!FieldByName(field)) return BadRequest("unknown field name: " + field);
-      if (!text.is_string()) return BadRequest("field texts must be strings");
-      fields.emplace_back(field, FromUtf8(text.get_ref<const std::string&>()).value_or(u""));
-    }
-  }
-  const RunResult result = RunCalculation(*calculation, fields);
-  json effects = json::array();
-  for (const PortEffect& effect : result.effects) {
-    switch (effect.kind) {
-      case PortEffect::Kind::kWriteField:
-        effects.push_back({"WriteField", effect.field, ToUtf8(effect.text)});
-        break;
-      case PortEffect::Kind::kEnableField:
-        effects.push_back({"EnableField", effect.field});
-        break;
-      case PortEffect::Kind::kShowPrompt:
-        effects.push_back({"ShowPrompt", ToUtf8(effect.text)});
-        break;
-    }
-  }
-  json answer{{"effects", std::move(effects)}, {"error", nullptr}};
-  if (result.error) {
-    answer["error"] = {{"kind", result.error->first}, {"message", ToUtf8(result.error->second)}};
-  }
-  return answer.dump();
+int OutputFailed(std::ostream& err) {
+  err << "reactance-cli: cannot write the output\n";
+  err.flush();
+  return kInputOutputError;
 }
 
-int RunBatch(std::istream& in, std::ostream& out, char16_t separator) {
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    out << AnswerBatchLine(line, separator) << '\n';
+void AppendBatchAnswer(std::string_view line, char16_t default_separator, std::string& answer) {
+  try {
+    if (line.find('\0') != std::string_view::npos) {
+      AppendJson(Refused(kBadRequest, "a request line holds a NUL byte"), answer);
+    } else if (line.find_first_not_of(" \t\r") == std::string_view::npos) {
+      AppendJson(Refused(kBadRequest, "a blank line holds no request"), answer);
+    } else {
+      const ParsedRequest parsed = ParseJsonRequest(line);
+      AppendJson(parsed.error.empty() ? Answer(parsed.request, default_separator)
+                                      : Refused(kBadRequest, parsed.error),
+                 answer);
+    }
+  } catch (const std::bad_alloc&) {
+    answer.clear();
+    AppendJson(Refused(kOutOfMemory, "not enough memory for this request"), answer);
+  }
+}
+
+int RunBatch(std::istream& in, std::ostream& out, std::ostream& err, char16_t separator,
+             std::size_t max_line) {
+  LineReader reader(in, max_line, out);
+  std::string answer;
+  std::string_view line;
+  for (;;) {
+    const LineReader::Result result = reader.Next(line);
+    if (result == LineReader::Result::kEnd) break;
+    answer.clear();
+    switch (result) {
+      case LineReader::Result::kLine:
+        AppendBatchAnswer(line, separator, answer);
+        break;
+      case LineReader::Result::kTooLong:
+        AppendJson(Refused(kBadRequest,
+                           "a request line is longer than " + std::to_string(max_line) + " bytes"),
+                   answer);
+        break;
+      case LineReader::Result::kNoMemory:
+        AppendJson(Refused(kOutOfMemory, "not enough memory for this request line"), answer);
+        break;
+      case LineReader::Result::kEnd:
+        break;
+    }
+    answer += '\n';
+    if (!Write(out, answer)) return OutputFailed(err);
+  }
+  if (!out.flush()) return OutputFailed(err);
+  if (reader.Failed()) {
+    err << "reactance-cli: cannot read the input\n";
+    return kInputOutputError;
   }
   return kOk;
 }
@@ -232,65 +213,52 @@ int RunBatch(std::istream& in, std::ostream& out, char16_t separator) {
 }  // namespace
 
 std::string AnswerBatchLine(std::string_view line, char16_t default_separator) {
-  // JSON strings are valid UTF-8 by the parser's own check, so the field texts
-  // convert without loss.
-  json request = json::parse(line, nullptr, /*allow_exceptions=*/false);
-  if (request.is_discarded()) return BadRequest("not a JSON object on one line");
-  return AnswerRequest(request, default_separator);
+  std::string answer;
+  AppendBatchAnswer(line, default_separator, answer);
+  return answer;
 }
 
 int Run(int argc, const char* const* argv, char16_t locale_separator, std::istream& in,
         std::ostream& out, std::ostream& err) {
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::string output;
+  int status = kOk;
   try {
     char16_t separator = locale_separator;
+    std::size_t max_line = kDefaultMaxLine;
     std::size_t next = 0;
-    if (next < args.size() && args[next].starts_with("--separator=")) {
-      separator = ParseSeparator(std::string_view(args[next]).substr(12));
-      ++next;
+    for (; next < args.size(); ++next) {
+      const std::string_view arg = args[next];
+      if (arg.starts_with("--separator=")) {
+        separator = ParseSeparator(arg.substr(12));
+      } else if (arg.starts_with("--max-line=")) {
+        max_line = ParseMaxLine(arg.substr(11));
+      } else {
+        break;
+      }
     }
     if (next >= args.size()) throw UsageError{"missing command (try --help)"};
     const std::string command = args[next++];
     const std::vector<std::string> rest(args.begin() + static_cast<std::ptrdiff_t>(next),
                                         args.end());
-    SetDecimalSeparator(separator);
     if (command == "--help" || command == "-h") {
-      out << kHelp;
-      return kOk;
-    }
-    if (command == "--version") {
-      out << "reactance-cli " << REACTANCE_VERSION << '\n';
-      return kOk;
-    }
-    if (command == "--batch") {
+      output = HelpText();
+    } else if (command == "--version") {
+      output = "reactance-cli " REACTANCE_VERSION "\n";
+    } else if (command == "--batch") {
       if (!rest.empty()) throw UsageError{"--batch takes no arguments"};
-      return RunBatch(in, out, separator);
+      return RunBatch(in, out, err, separator, max_line);
+    } else {
+      const Outcome outcome = Answer(ArgumentRequest(command, rest), separator);
+      AppendText(outcome, output);
+      if (outcome.error) status = kCalculationError;
     }
-    if (command == "parse") {
-      if (rest.size() != 1) throw UsageError{"parse takes one TEXT"};
-      const std::u16string text = Utf16OrThrow(rest[0], "TEXT");
-      Extended value;
-      if (!TryParseNumberText(text, value)) {
-        out << "EConvertError: " << ToUtf8(EConvertError::ForText(text).Message()) << '\n';
-        return kCalculationError;
-      }
-      out << Hex20(value) << ' ' << ToUtf8(FormatNumberText(value)) << '\n';
-      return kOk;
-    }
-    if (command == "format") {
-      if (rest.size() != 1) throw UsageError{"format takes one HEX20"};
-      const auto value = FromHex20(rest[0]);
-      if (!value) throw UsageError{"HEX20 must be 20 hex digits"};
-      out << ToUtf8(FormatNumberText(*value)) << '\n';
-      return kOk;
-    }
-    const Calculation* calculation = FindCalculation(command);
-    if (!calculation) throw UsageError{"unknown command: " + command + " (try --help)"};
-    return RunCalculationCommand(*calculation, rest, out);
   } catch (const UsageError& e) {
     err << "reactance-cli: " << e.message << '\n';
     return kUsageError;
   }
+  if (!Write(out, output) || !out.flush()) return OutputFailed(err);
+  return status;
 }
 
 }  // namespace reactance::cli

@@ -88,4 +88,6 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "http://${REACTANCE_SITE_NAME}/")
 # dpkg-shlibdeps; Tahoma from Wine is only the nicer font for the windows.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-wine)
+# Qt's own texts (the fields' edit menus, the boxes' buttons) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
 include(CPack)

@@ -1,9 +1,17 @@
 #include "Application.hpp"
 
+#include <QByteArray>
 #include <QEvent>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStringList>
+#include <QTranslator>
 #include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <utility>
 
 #include "Dispatch.hpp"
@@ -12,7 +20,6 @@
 #include "TextBridge.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
-#include "app_icon.hpp"
 #include "reactance/number_text.hpp"
 #include "reactance/ui_rules.hpp"
 
@@ -27,19 +34,80 @@ void RunStartupHook(StartupStep step) {
   if (g_startup_hook) g_startup_hook(step);
 }
 
+// Qt's own texts (a field's edit menu, the boxes' standard buttons) in the user's
+// language. English is Qt's own and C has none, so nothing is read for them and
+// the start costs nothing more.
+void LoadQtTranslation(QApplication& application) {
+  const QStringList languages = QLocale::system().uiLanguages();
+  if (languages.isEmpty() || languages.first() == QLatin1String("C") ||
+      languages.first().startsWith(QLatin1String("en"))) {
+    return;
+  }
+  auto* translator = new QTranslator(&application);
+  if (translator->load(QLocale::system(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    application.installTranslator(translator);
+  } else {
+    delete translator;
+  }
+}
+
+// Qt ends the process with abort() when it reaches no window system; while the
+// application object is built, that ends with our word and the exit code of a
+// failed start instead.
+QtMessageHandler g_qt_messages = nullptr;
+
+void ReportNoWindowSystem(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+  if (type != QtFatalMsg) {
+    if (g_qt_messages) g_qt_messages(type, context, message);
+    return;
+  }
+  const QByteArray display = qgetenv("DISPLAY");
+  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+  if (display.isEmpty() && wayland.isEmpty()) {
+    std::fputs(
+        "reactance: cannot start: no display to show the windows on "
+        "(neither DISPLAY nor WAYLAND_DISPLAY is set)\n",
+        stderr);
+  } else {
+    std::fprintf(
+        stderr, "reactance: cannot start: the window system cannot be reached (%s)\n",
+        (display.isEmpty() ? "WAYLAND_DISPLAY=" + wayland : "DISPLAY=" + display).constData());
+  }
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+class TNoWindowSystemReport {
+ public:
+  TNoWindowSystemReport() { g_qt_messages = qInstallMessageHandler(ReportNoWindowSystem); }
+  ~TNoWindowSystemReport() { qInstallMessageHandler(g_qt_messages); }
+  TNoWindowSystemReport(const TNoWindowSystemReport&) = delete;
+  TNoWindowSystemReport& operator=(const TNoWindowSystemReport&) = delete;
+};
+
+// Builds the application object, ending the process with a clear message when
+// there is no window system.
+std::unique_ptr<TApplication> CreateApplication(int& argc, char** argv) {
+  TNoWindowSystemReport report;
+  return std::make_unique<TApplication>(argc, argv);
+}
+
 }  // namespace
 
 QString ApplicationTitleText() { return ToQString(reactance::texts::kApplicationTitle); }
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   g_application = this;
-  setWindowIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())));
+  setWindowIcon(reactance::ui::ApplicationIcon());
 #if defined(REACTANCE_APP_ID)
   setDesktopFileName(QStringLiteral(REACTANCE_APP_ID));
 #endif
   // Closing the main window ends the run, whatever other windows are open.
   setQuitOnLastWindowClosed(false);
   ApplyFontsAndHintStyle(*this);
+  LoadQtTranslation(*this);
   ReadRegionalDecimalSeparator();
 }
 
@@ -86,7 +154,8 @@ void ReadRegionalDecimalSeparator() {
 }
 
 int RunApplication(int& argc, char** argv) {
-  TApplication application(argc, argv);
+  const std::unique_ptr<TApplication> created = CreateApplication(argc, argv);
+  TApplication& application = *created;
   try {
     RunStartupHook(StartupStep::kInitialise);
 

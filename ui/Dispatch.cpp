@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <exception>
 
 #include "TextBridge.hpp"
@@ -38,6 +39,45 @@ void MakeRoomForCaption(QMessageBox& box) {
       QFontMetrics(caption_font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
   grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                 grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// The text with a break opportunity (a zero-width space) after every character
+// of each word too wide for the box, so that the box wraps it as the system's
+// box does instead of cutting it off; shorter words wrap whole.
+QString WrappableAnywhere(const QString& text, const QFontMetrics& metrics, int widest) {
+  QString wrappable;
+  wrappable.reserve(text.size());
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype end = start;
+    while (end < text.size() && !text[end].isSpace()) ++end;
+    const QString word = text.mid(start, end - start);
+    if (metrics.horizontalAdvance(word) <= widest) {
+      wrappable += word;
+    } else {
+      for (qsizetype i = 0; i < word.size(); ++i) {
+        wrappable += word[i];
+        // Never between the halves of a surrogate pair.
+        if (i + 1 < word.size() && !word[i].isHighSurrogate()) wrappable += QChar(0x200B);
+      }
+    }
+    while (end < text.size() && text[end].isSpace()) wrappable += text[end++];
+    start = end;
+  }
+  return wrappable;
+}
+
+// A message too long to fit on any screen, wrapped (a field of thousands of
+// digits quoted in it), keeps its start and its end around an ellipsis; any
+// shorter one is shown whole.
+QString FittingOnScreen(const QString& text) {
+  constexpr qsizetype kMostShown = 1000;
+  if (text.size() <= kMostShown) return text;
+  qsizetype head = kMostShown * 3 / 5, tail = kMostShown - head;
+  // Never between the halves of a surrogate pair.
+  if (text[head - 1].isHighSurrogate()) --head;
+  if (text[text.size() - tail].isLowSurrogate()) --tail;
+  return text.left(head) + QChar(0x2026) + text.right(tail);
 }
 
 // Shows a box modal over the whole application. Afterwards the window that was
@@ -103,9 +143,14 @@ void ShowCurrentException() noexcept {
     }
     // A drag or a pressed button must not keep the mouse while the box is up.
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
-    QMessageBox box(QMessageBox::Critical, Title(), message, QMessageBox::Ok,
+    QMessageBox box(QMessageBox::Critical, Title(), QString(), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
+    // Qt lets a message box grow to half the screen before it wraps; a word wider
+    // than about half of that is broken anywhere.
+    const QScreen* screen = box.screen();
+    const int widest = screen ? std::min(screen->availableGeometry().width() / 2, 500) / 2 : 250;
+    box.setText(WrappableAnywhere(FittingOnScreen(message), QFontMetrics(box.font()), widest));
     ExecModal(box);
   } catch (...) {
     // The display itself failed (out of memory): nothing is left to report it.

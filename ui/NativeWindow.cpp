@@ -1,39 +1,110 @@
 #include "NativeWindow.hpp"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #if REACTANCE_HAVE_XCB
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <thread>
 #endif
 
 namespace reactance {
 
+namespace {
+
+// Where Qt itself knows the frame of a created window (every platform but X11).
+std::optional<QMargins> QtFrame(QWidget* window) {
+  window->winId();
+  if (window->windowHandle() == nullptr) return std::nullopt;
+  return window->windowHandle()->frameMargins();
+}
+
+}  // namespace
+
 #if REACTANCE_HAVE_XCB
 namespace {
 
+bool OnX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+struct FreeDeleter {
+  void operator()(void* pointer) const { std::free(pointer); }
+};
+template <class T>
+using Reply = std::unique_ptr<T, FreeDeleter>;
+
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
       connection,
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-  if (reply == nullptr) return XCB_ATOM_NONE;
-  xcb_atom_t atom = reply->atom;
-  std::free(reply);
-  return atom;
+      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
+      nullptr));
+  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_connection_t* Connection(QWidget* window) {
+  // The offscreen platform answers to the X11 interface too, without a connection.
+  if (!OnX11()) return nullptr;
+  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return nullptr;
+  window->winId();
+  return window->windowHandle() != nullptr ? x11->connection() : nullptr;
+}
+
+Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
+                                         xcb_atom_t property, xcb_atom_t type,
+                                         std::uint32_t length) {
+  return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
+      connection, xcb_get_property(connection, 0, window, property, type, 0, length), nullptr));
+}
+
+std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t window) {
+  const auto reply =
+      Property(connection, window, Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+  if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
+    return std::nullopt;
+  }
+  const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  // Left, right, top, bottom.
+  return QMargins(static_cast<int>(data[0]), static_cast<int>(data[2]), static_cast<int>(data[1]),
+                  static_cast<int>(data[3]));
+}
+
+xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window) {
+  Reply<xcb_get_geometry_reply_t> geometry(
+      xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
+  return geometry ? geometry->root : xcb_window_t{XCB_WINDOW_NONE};
+}
+
+enum class WindowManager { kNone, kAnswersFrameRequests, kSilent };
+
+WindowManager FindWindowManager(xcb_connection_t* connection, xcb_window_t root,
+                                xcb_atom_t request) {
+  const auto check =
+      Property(connection, root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+  if (!check || xcb_get_property_value_length(check.get()) == 0) return WindowManager::kNone;
+  const auto supported =
+      Property(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
+  if (!supported || supported->format != 32) return WindowManager::kSilent;
+  const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+  const int count = xcb_get_property_value_length(supported.get()) / 4;
+  for (int i = 0; i < count; ++i) {
+    if (atoms[i] == request) return WindowManager::kAnswersFrameRequests;
+  }
+  return WindowManager::kSilent;
 }
 
 }  // namespace
 
 void ClearNativeTitle(QWidget* window) {
-  // The offscreen platform answers to the X11 interface too, without a connection.
-  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
-  auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || x11->connection() == nullptr || window->windowHandle() == nullptr) return;
-  xcb_connection_t* connection = x11->connection();
+  xcb_connection_t* connection = Connection(window);
+  if (connection == nullptr) return;
   auto id = static_cast<xcb_window_t>(window->winId());
   // Window managers read _NET_WM_NAME first and fall back to WM_NAME, which
   // Qt already leaves empty.
@@ -46,9 +117,92 @@ void ClearNativeTitle(QWidget* window) {
   xcb_flush(connection);
 }
 
+std::optional<QMargins> ReportedFrame(QWidget* window) {
+  xcb_connection_t* connection = Connection(window);
+  if (connection == nullptr) return OnX11() ? std::nullopt : QtFrame(window);
+  return FrameExtents(connection, static_cast<xcb_window_t>(window->winId()));
+}
+
+std::optional<QMargins> FrameBeforeShowing(QWidget* window) {
+  xcb_connection_t* connection = Connection(window);
+  if (connection == nullptr) return OnX11() ? std::nullopt : QtFrame(window);
+  const auto id = static_cast<xcb_window_t>(window->winId());
+  if (auto known = FrameExtents(connection, id)) return known;
+  const xcb_window_t root = Root(connection, id);
+  const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  if (root == XCB_WINDOW_NONE || request == XCB_ATOM_NONE) return std::nullopt;
+  // Without a window manager no frame comes; one that does not answer leaves the
+  // frame to be found once the window is mapped.
+  switch (FindWindowManager(connection, root, request)) {
+    case WindowManager::kNone:
+      return QMargins();
+    case WindowManager::kSilent:
+      return std::nullopt;
+    case WindowManager::kAnswersFrameRequests:
+      break;
+  }
+  xcb_client_message_event_t message{};
+  message.response_type = XCB_CLIENT_MESSAGE;
+  message.format = 32;
+  message.window = id;
+  message.type = request;
+  xcb_send_event(connection, 0, root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                 reinterpret_cast<const char*>(&message));
+  xcb_flush(connection);
+  // The window manager answers within a few milliseconds by setting the property.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (auto answer = FrameExtents(connection, id)) return answer;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+std::optional<NativeButton> ReadNativeButton(const QByteArray& event_type, const void* message) {
+  if (event_type != "xcb_generic_event_t" || message == nullptr) return std::nullopt;
+  const auto* event = static_cast<const xcb_generic_event_t*>(message);
+  const std::uint8_t kind = event->response_type & 0x7f;
+  if (kind == XCB_BUTTON_PRESS || kind == XCB_BUTTON_RELEASE) {
+    const auto* button = static_cast<const xcb_button_press_event_t*>(message);
+    return NativeButton{button->event, button->detail, kind == XCB_BUTTON_PRESS};
+  }
+  if (kind != XCB_GE_GENERIC) return std::nullopt;
+  // Qt takes the pointer through XInput 2. Its device events carry the event
+  // type at byte 8, the button at byte 16 and the window at byte 24.
+  static const std::uint8_t kInputOpcode = [] {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return std::uint8_t{0};
+    xcb_connection_t* connection = x11->connection();
+    static const char kName[] = "XInputExtension";
+    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        connection, xcb_query_extension(connection, sizeof kName - 1, kName), nullptr));
+    return reply && reply->present ? reply->major_opcode : std::uint8_t{0};
+  }();
+  const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+  if (kInputOpcode == 0 || generic->extension != kInputOpcode) return std::nullopt;
+  constexpr std::uint16_t kButtonPress = 4, kButtonRelease = 5;
+  if (generic->event_type != kButtonPress && generic->event_type != kButtonRelease) {
+    return std::nullopt;
+  }
+  const auto* bytes = static_cast<const unsigned char*>(message);
+  std::uint32_t button = 0, window = 0;
+  std::memcpy(&button, bytes + 16, sizeof button);
+  std::memcpy(&window, bytes + 24, sizeof window);
+  return NativeButton{window, static_cast<int>(button), generic->event_type == kButtonPress};
+}
+
 #else
 
 void ClearNativeTitle(QWidget*) {}
+
+std::optional<NativeButton> ReadNativeButton(const QByteArray&, const void*) {
+  return std::nullopt;
+}
+
+std::optional<QMargins> ReportedFrame(QWidget* window) { return QtFrame(window); }
+
+std::optional<QMargins> FrameBeforeShowing(QWidget* window) { return QtFrame(window); }
 
 #endif
 

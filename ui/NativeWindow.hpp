@@ -1,6 +1,12 @@
 // The few window-system calls that Qt does not offer.
 #pragma once
 
+#include <QMargins>
+#include <QtGlobal>
+#include <optional>
+
+class QByteArray;
+
 class QWidget;
 
 namespace reactance {
@@ -8,5 +14,26 @@ namespace reactance {
 // Leaves a top-level window's title truly empty. Qt puts the program's name
 // into an empty title on X11; elsewhere this does nothing.
 void ClearNativeTitle(QWidget* window);
+
+// The frame that the window manager puts around a top-level window, known
+// before the window is first shown, so that it can be centred by its outer size
+// from the start. On X11 the window manager is asked (_NET_REQUEST_FRAME_EXTENTS)
+// and its answer awaited briefly; no window manager means no frame. Empty when
+// the frame cannot be known yet.
+std::optional<QMargins> FrameBeforeShowing(QWidget* window);
+
+// The frame as the window manager last reported it, read afresh rather than from
+// Qt's cache, which can hold a guess made before the window manager had framed
+// the window. Empty while unknown.
+std::optional<QMargins> ReportedFrame(QWidget* window);
+
+// A mouse button pressed or released over a native window, read from a native
+// event (X11, core or XInput 2); empty for every other event and elsewhere.
+struct NativeButton {
+  quintptr window = 0;
+  int button = 0;  // 1 left, 2 middle, 3 right
+  bool pressed = false;
+};
+std::optional<NativeButton> ReadNativeButton(const QByteArray& event_type, const void* message);
 
 }  // namespace reactance

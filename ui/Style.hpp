@@ -1,12 +1,19 @@
-// The program's fonts and hint timing, set on the application object.
+// The program's fonts, hint timing, greyed fields and icon.
 #pragma once
+
+#include <QIcon>
 
 class QApplication;
 
 namespace reactance::ui {
 
 // Makes the Tahoma the windows ask for available where the system keeps it
-// outside the font path, and lets hints come up after half a second.
+// outside the font path, lets hints come up after half a second and fills greyed
+// fields with the window's colour.
 void ApplyFontsAndHintStyle(QApplication& application);
+
+// The application icon, for the application object, the main window and the
+// tray icon.
+QIcon ApplicationIcon();
 
 }  // namespace reactance::ui

@@ -9,11 +9,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <optional>
 
 #include "Dispatch.hpp"
+#include "NativeWindow.hpp"
 #include "StartupFailure.hpp"
+#include "Style.hpp"
 #include "TextBridge.hpp"
-#include "app_icon.hpp"
 #include "reactance/errors.hpp"
 #include "reactance/ui_rules.hpp"
 
@@ -52,7 +54,7 @@ TPopupMenuAndTrayIcon::TPopupMenuAndTrayIcon(QWidget* form) : QObject(form), for
         reactance::EOutOfResources(std::u16string(reactance::texts::kTrayIconRefused)));
   }
 
-  auto* icon = new QSystemTrayIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())), form);
+  auto* icon = new QSystemTrayIcon(reactance::ui::ApplicationIcon(), form);
   icon->setObjectName(QStringLiteral("TrayIcon1"));
   TrayIcon1 = icon;
   icon->setToolTip(reactance::ui::ApplicationTitle().left(
@@ -61,10 +63,13 @@ TPopupMenuAndTrayIcon::TPopupMenuAndTrayIcon(QWidget* form) : QObject(form), for
   // X11 tray the filter below opens it on release instead of Qt's press.
   icon->setContextMenu(menu);
   qApp->installEventFilter(this);
+  qApp->installNativeEventFilter(this);
   // Without a notification area the icon waits, and Qt docks it as soon as one
   // appears, and again whenever the tray host starts anew.
   icon->show();
 }
+
+TPopupMenuAndTrayIcon::~TPopupMenuAndTrayIcon() { qApp->removeNativeEventFilter(this); }
 
 void TPopupMenuAndTrayIcon::PopUpFromTrayIcon(const QPoint& pointer) { PopupMenu1->popup(pointer); }
 
@@ -108,6 +113,27 @@ bool TPopupMenuAndTrayIcon::TrayIconMouse(QEvent* event) {
   if (static_cast<QMouseEvent*>(event)->button() != Qt::RightButton) return false;
   // Qt's X11 icon opens its menu on the press; the menu belongs to the release.
   if (event->type() == QEvent::MouseButtonRelease) PopUpFromTrayIcon(QCursor::pos());
+  return true;
+}
+
+bool TPopupMenuAndTrayIcon::nativeEventFilter(const QByteArray& event_type, void* message,
+                                              qintptr*) {
+  // While a box is up Qt holds back the mouse from every other window, the icon's
+  // too; but the notification-area icon keeps working then, so its right button
+  // is read from the window system directly. Its menu is a popup, which no box
+  // blocks.
+  if (QApplication::activeModalWidget() == nullptr) return false;
+  const std::optional<reactance::NativeButton> button =
+      reactance::ReadNativeButton(event_type, message);
+  if (!button || button->button != 3) return false;
+  bool on_icon = false;
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->inherits("QSystemTrayIconSys") && window->internalWinId() == button->window) {
+      on_icon = true;
+    }
+  }
+  if (!on_icon) return false;
+  if (!button->pressed) PopUpFromTrayIcon(QCursor::pos());
   return true;
 }
 

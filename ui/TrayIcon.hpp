@@ -2,6 +2,7 @@
 // window: "О программе" and "Закрыть".
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QObject>
 #include <QPoint>
 
@@ -14,11 +15,12 @@ class QWidget;
 // The popup menu and the tray icon of a window, which creates them, and the
 // mouse rules around them; a child of the window, so all of it goes when the
 // window does. The window connects the commands to its own handlers.
-class TPopupMenuAndTrayIcon : public QObject {
+class TPopupMenuAndTrayIcon : public QObject, public QAbstractNativeEventFilter {
   Q_OBJECT
 
  public:
   explicit TPopupMenuAndTrayIcon(QWidget* form);
+  ~TPopupMenuAndTrayIcon() override;
 
   // What a right-button release on the icon does: the menu at the pointer.
   void PopUpFromTrayIcon(const QPoint& pointer);
@@ -31,6 +33,8 @@ class TPopupMenuAndTrayIcon : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The icon's right button while a box is up (see TrayIcon.cpp).
+  bool nativeEventFilter(const QByteArray& event_type, void* message, qintptr* result) override;
 
  private:
   bool FormContextMenu(QEvent* event);

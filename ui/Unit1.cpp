@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 #include "Dispatch.hpp"
 #include "NativeWindow.hpp"
@@ -42,6 +45,34 @@ QPoint CentredOn(const QRect& workArea, const QSize& outerSize) {
           workArea.top() + workArea.height() / 2 - outerSize.height() / 2};
 }
 
+namespace {
+
+// The contrast of two colours by their relative luminance (WCAG 2).
+double ContrastRatio(const QColor& a, const QColor& b) {
+  auto luminance = [](const QColor& colour) {
+    auto channel = [](double value) {
+      return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+QColor LinkColour(const QPalette& palette) {
+  // The contrast that large text needs to be read easily.
+  constexpr double kReadable = 3.0;
+  const QColor window = palette.color(QPalette::Window);
+  const QColor blue(0, 0, 255);
+  if (ContrastRatio(blue, window) >= kReadable) return blue;
+  const QColor link = palette.color(QPalette::Link);
+  if (ContrastRatio(link, window) >= kReadable) return link;
+  return palette.color(QPalette::WindowText);
+}
+
 QPoint MovedToMonitor(const QRect& frame, const QRect& fromMonitor, const QRect& toMonitor) {
   QPoint pos = toMonitor.topLeft() + (frame.topLeft() - fromMonitor.topLeft());
   pos.setX(std::min(pos.x(), toMonitor.left() + toMonitor.width() - frame.width()));
@@ -65,10 +96,50 @@ QFont TahomaFont(int pixelSize, bool bold, bool underline = false) {
   return font;
 }
 
+// The font spaced so that the text takes the width it was laid out with: the
+// Tahoma at hand differs from the one the layout was measured with by a few
+// pixels per line, which would leave one line visibly short. A fallback face
+// is not pressed into the width: at most a pixel per letter.
+QFont FittedToWidth(QFont font, const QString& text, int designedWidth) {
+  if (text.isEmpty()) return font;
+  const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
+  const qreal spacing = std::clamp((designedWidth - natural) / text.size(), -1.0, 1.0);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+  return font;
+}
+
 }  // namespace
 
-TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog) {
+  // Owned by the main window: as a dialog-type window X11 marks it transient for
+  // its owner, so it has no taskbar entry, stays in front of the main window and
+  // is minimised with it.
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+  // Maximising enlarges the window to the work area. Window managers offer it
+  // only to a window whose size may change, so the designed size is the least
+  // size, and a size that the user drags is taken back (resizeEvent).
+  resize(kDesignedSize);
+  setMinimumSize(kDesignedSize);
+  restoreSize_.setSingleShot(true);
+  // Long enough for the window manager to report a maximised state after the
+  // size that comes with it.
+  restoreSize_.setInterval(200);
+  connect(&restoreSize_, &QTimer::timeout, this, [this] {
+    if (!IsEnlargedByState() && size() != kDesignedSize) resize(kDesignedSize);
+  });
+  // Closing only hides the window, and it must never count as the last window.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  setFont(TahomaFont(11, false));
+  // The title stays empty; a screen reader still says which window this is.
+  setAccessibleName(QStringLiteral("О программе"));
+}
+
+void TForm1::BuildContents() {
+  if (ui_) return;
+  ui_ = std::make_unique<Ui::TForm1>();
   ui_->setupUi(this);
+  setFont(TahomaFont(11, false));
   Label1 = ui_->Label1;
   Label2 = ui_->Label2;
   Label3 = ui_->Label3;
@@ -81,30 +152,24 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog), ui_(std::make_uniqu
   Label3->setText(ToQString(reactance::texts::kAboutSiteLead));
   Label5->setText(ToQString(reactance::texts::kAboutThanks));
 
-  // Owned by the main window: as a dialog-type window X11 marks it transient for
-  // its owner, so it has no taskbar entry, stays in front of the main window and
-  // is minimised with it. Minimise and close, but no way to resize: the size
-  // hints that fix the size also take maximising away.
-  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                 Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  setFixedSize(357, 136);
-  // Closing only hides the window, and it must never count as the last window.
-  setAttribute(Qt::WA_QuitOnClose, false);
-
-  setFont(TahomaFont(11, false));
-  for (QLabel* label : {Label1, Label2, Label3, Label5}) label->setFont(TahomaFont(16, true));
+  for (QLabel* label : {Label1, Label2, Label3, Label5}) {
+    label->setFont(FittedToWidth(TahomaFont(16, true), label->text(), label->width()));
+  }
   Label4->setFont(TahomaFont(19, true, true));
 
   Label4->setText(reactance::SiteCaption());
-  QPalette link = Label4->palette();
-  link.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  Label4->setPalette(link);
+  FollowPalette();
   Label4->installEventFilter(this);
 
   for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
     label->setFocusPolicy(Qt::NoFocus);
     label->adjustSize();
   }
+}
+
+void TForm1::setVisible(bool visible) {
+  if (visible) BuildContents();
+  QWidget::setVisible(visible);
 }
 
 TForm1::~TForm1() = default;
@@ -124,18 +189,24 @@ void TForm1::Place() {
   if (target == nullptr) return;
 
   if (!placed_) {
-    // The frame is not known before the first showing; the main window wears
-    // the same decorations, so its margins stand in for ours.
-    QSize outer = size();
-    if (QWidget* owner = parentWidget()) outer += owner->frameSize() - owner->size();
+    // Centred by the outer size: the window manager tells the frame before the
+    // window is mapped. One that would not has framed the main window the same way.
+    QMargins frame;
+    if (const std::optional<QMargins> own = reactance::FrameBeforeShowing(this)) {
+      frame = *own;
+    } else if (QWidget* owner = parentWidget()) {
+      frame = reactance::ReportedFrame(owner).value_or(QMargins());
+    }
     QRect area = target->availableGeometry();
-    QPoint pos = reactance::CentredOn(area, outer);
+    QPoint pos = reactance::CentredOn(area, size().grownBy(frame));
     if (active == nullptr) {
       QRect desktop = target->virtualGeometry();
       pos.setX(std::max(pos.x(), desktop.left()));
       pos.setY(std::max(pos.y(), desktop.top()));
     }
-    move(pos);
+    // The client area's own place: it means the same whether or not Qt has
+    // learnt the frame yet.
+    setGeometry(QRect(pos + QPoint(frame.left(), frame.top()), size()));
     placed_ = true;
     return;
   }
@@ -146,6 +217,28 @@ void TForm1::Place() {
   if (current != nullptr && current != target) {
     move(reactance::MovedToMonitor(frameGeometry(), current->geometry(), target->geometry()));
   }
+}
+
+void TForm1::FollowPalette() {
+  if (Label4 == nullptr) return;  // built at the first showing
+  QPalette link = Label4->palette();
+  link.setColor(QPalette::WindowText, reactance::LinkColour(palette()));
+  Label4->setPalette(link);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowPalette();
+}
+
+bool TForm1::IsEnlargedByState() const {
+  return (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The frame is fixed: only maximising changes the size.
+  if (!IsEnlargedByState() && size() != kDesignedSize) restoreSize_.start();
 }
 
 void TForm1::Label4Click() { QDesktopServices::openUrl(reactance::SiteHomePage()); }

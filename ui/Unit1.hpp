@@ -2,10 +2,13 @@
 // as a link, and a word of thanks. Created hidden at start; the popup menu shows it.
 #pragma once
 
+#include <QColor>
+#include <QPalette>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
@@ -31,22 +34,35 @@ class TForm1 : public QWidget {
   // user learns nothing when no browser is there.
   void Label4Click();
 
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLabel* Label5;
+  // Null until the window is first shown: the start-up sequence creates the
+  // window, and most runs never show it.
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  QLabel* Label5 = nullptr;
+
+  void setVisible(bool visible) override;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  static constexpr QSize kDesignedSize{357, 136};
+
   void Place();
+  bool IsEnlargedByState() const;
+  // The link's colour for the window's current palette.
+  void FollowPalette();
+  void BuildContents();
 
   std::unique_ptr<Ui::TForm1> ui_;
   bool placed_ = false;
   bool label4Pressed_ = false;
+  QTimer restoreSize_;
 };
 
 // The one About window, owned by the main window; null before the start-up
@@ -71,5 +87,9 @@ QPoint CentredOn(const QRect& workArea, const QSize& outerSize);
 // Where a window that was left on one monitor reappears on another: the same
 // offset from the monitor's corner, pulled back inside its right and bottom edges.
 QPoint MovedToMonitor(const QRect& frame, const QRect& fromMonitor, const QRect& toMonitor);
+
+// The link's colour: pure blue where it reads well on the window's colour, as
+// designed; on a dark window the palette's own link colour (or its text colour).
+QColor LinkColour(const QPalette& palette);
 
 }  // namespace reactance

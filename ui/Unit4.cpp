@@ -15,13 +15,15 @@
 #include <QWindow>
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "Dispatch.hpp"
+#include "NativeWindow.hpp"
+#include "Style.hpp"
 #include "TrayIcon.hpp"
 #include "Unit1.hpp"
 #include "UnitComboBox.hpp"
-#include "app_icon.hpp"
 #include "reactance/calculations.hpp"
 #include "reactance/tabs.hpp"
 #include "reactance/units.hpp"
@@ -56,7 +58,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint);
   setFixedSize(402, 130);
-  setWindowIcon(QIcon(QString::fromLatin1(reactance::AppIconResource())));
+  setWindowIcon(reactance::ui::ApplicationIcon());
   ApplyFonts();
   FillSelectors();
 
@@ -152,7 +154,11 @@ void TForm4::WriteField(std::string_view name, std::u16string_view text) {
   if (id.selector) {
     ComboBox(id.number)->setEditText(value);
   } else {
-    Edit(id.number)->setText(value);
+    // Set from its beginning, as a standard edit box shows a text put into it: a
+    // long result that does not fit must not read as another number.
+    QLineEdit* edit = Edit(id.number);
+    edit->setText(value);
+    edit->setCursorPosition(0);
   }
 }
 
@@ -196,30 +202,35 @@ void TForm4::SwitchTab(int step) {
   }
 }
 
-void TForm4::PlaceOnDesktop() {
+void TForm4::PlaceOnDesktop(const QMargins& frame) {
   const QScreen* screen = this->screen();
   if (!screen) return;
   const QRect desktop = screen->virtualGeometry();
-  const QSize outer = frameGeometry().size();
+  const QSize outer = size().grownBy(frame);
   const int left =
       std::max(desktop.width() / 2 + desktop.left() - outer.width() / 2, desktop.left());
   const int top =
       std::max(desktop.height() / 2 + desktop.top() - outer.height() / 2, desktop.top());
-  move(left, top);
+  // The client area's own place: it means the same whether or not Qt has learnt
+  // the frame yet.
+  setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size()));
 }
 
 bool TForm4::event(QEvent* event) {
   if (event->type() == QEvent::Show && placement_ == Placement::kNotShown) {
-    PlaceOnDesktop();
-    placement_ = Placement::kAwaitingFrame;
+    // Centred by the outer size from the first showing on: the window manager
+    // tells the frame before the window is mapped.
+    const std::optional<QMargins> frame = reactance::FrameBeforeShowing(this);
+    PlaceOnDesktop(frame.value_or(QMargins()));
+    placement_ = frame ? Placement::kPlaced : Placement::kAwaitingFrame;
   } else if (placement_ == Placement::kAwaitingFrame &&
              (event->type() == QEvent::Move || event->type() == QEvent::WindowActivate ||
               event->type() == QEvent::Paint)) {
-    // An X11 window manager tells the size of its frame only once the window is
-    // mapped; the centring is done again with the real outer size, once.
-    if (windowHandle() && !windowHandle()->frameMargins().isNull()) {
+    // A window manager that would not tell the frame beforehand reports it once
+    // the window is mapped; the centring is done again with it, once.
+    if (const std::optional<QMargins> frame = reactance::ReportedFrame(this)) {
       placement_ = Placement::kPlaced;
-      PlaceOnDesktop();
+      PlaceOnDesktop(*frame);
     }
   }
   return QWidget::event(event);

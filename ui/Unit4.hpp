@@ -2,6 +2,7 @@
 // its controls.
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <memory>
 #include <string>
@@ -59,7 +60,8 @@ class TForm4 : public QWidget, public reactance::TFieldPort {
  private:
   void ApplyFonts();
   void FillSelectors();
-  void PlaceOnDesktop();
+  // Centres the window's outer rectangle, the client area grown by the frame.
+  void PlaceOnDesktop(const QMargins& frame);
   // Ctrl+Tab and Ctrl+Shift+Tab from the tab strip or any control of a tab.
   void SwitchTab(int step);
 

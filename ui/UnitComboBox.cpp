@@ -1,8 +1,14 @@
 #include "UnitComboBox.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStringList>
+#include <QWheelEvent>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -10,13 +16,77 @@
 #include "TextBridge.hpp"
 #include "reactance/ui_rules.hpp"
 
+namespace {
+
+// Qt names an editable combo box on Linux by its text, here the unit, and takes
+// no accessible name; a screen reader must hear what the selector is for. The
+// unit is its value, and the drop-down list opens as from the stock one.
+class TUnitComboBoxAccessible : public QAccessibleWidget {
+ public:
+  explicit TUnitComboBoxAccessible(TUnitComboBox* box)
+      : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+  QString text(QAccessible::Text kind) const override {
+    auto* box = static_cast<TUnitComboBox*>(widget());
+    if (kind == QAccessible::Name && !box->accessibleName().isEmpty()) {
+      return box->accessibleName();
+    }
+    if (kind == QAccessible::Value || kind == QAccessible::Name) return box->currentText();
+    return QAccessibleWidget::text(kind);
+  }
+
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+  }
+
+  void doAction(const QString& action) override {
+    if (action == showMenuAction()) {
+      static_cast<TUnitComboBox*>(widget())->showPopup();
+    } else {
+      QAccessibleWidget::doAction(action);
+    }
+  }
+};
+
+QAccessibleInterface* UnitComboBoxAccessible(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("TUnitComboBox") && object != nullptr) {
+    if (auto* box = qobject_cast<TUnitComboBox*>(object)) return new TUnitComboBoxAccessible(box);
+  }
+  return nullptr;
+}
+
+// One for all the selectors, living as long as the application object.
+QCompleter* PlaceholderCompleter() {
+  static QPointer<QCompleter> placeholder;
+  if (placeholder.isNull()) placeholder = new QCompleter(QCoreApplication::instance());
+  return placeholder;
+}
+
+}  // namespace
+
 TUnitComboBox::TUnitComboBox(QWidget* parent) : QComboBox(parent) {
-  setEditable(true);
+  static const bool kAccessibleInstalled = [] {
+    QAccessible::installFactory(UnitComboBoxAccessible);
+    return true;
+  }();
+  (void)kAccessibleInstalled;
+  // The edit part is handed over rather than asked for with setEditable(true),
+  // which would build the drop-down list's view at once (the box builds it when
+  // first needed) and a completer of Qt's, which the completion below replaces.
+  // Qt builds that completer only for an edit without one, so the edit comes
+  // with a placeholder, which it gives up again at once.
+  auto* edit = new QLineEdit(this);
+  edit->setPalette(palette());
   // The edit part holds any length of text; Qt's default would drop all beyond 32,767.
-  lineEdit()->setMaxLength(std::numeric_limits<int>::max());
-  // The completion below replaces Qt's; the list never grows from typed text.
+  edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setCompleter(PlaceholderCompleter());
+  setLineEdit(edit);
   setCompleter(nullptr);
+  // The list never grows from typed text.
   setInsertPolicy(QComboBox::NoInsert);
+  // A wheel turn in passing must neither take the focus nor change a unit that a
+  // calculation reads; only the focused selector answers the wheel.
+  setFocusPolicy(Qt::StrongFocus);
 }
 
 void TUnitComboBox::SetTextAndItem(const QString& text, int item) {
@@ -52,6 +122,14 @@ void TUnitComboBox::keyPressEvent(QKeyEvent* event) {
   const bool plain = (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
   if (plain && text.size() == 1 && text[0].isPrint() && TypeCharacter(text[0])) return;
   QComboBox::keyPressEvent(event);
+}
+
+void TUnitComboBox::wheelEvent(QWheelEvent* event) {
+  if (!hasFocus()) {
+    event->ignore();
+    return;
+  }
+  QComboBox::wheelEvent(event);
 }
 
 bool TUnitComboBox::TypeCharacter(QChar typed) {

@@ -16,6 +16,7 @@ class TUnitComboBox : public QComboBox {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   // False when no item begins with the search text: the key then takes the ordinary path.

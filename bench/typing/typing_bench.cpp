@@ -10,7 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QString>
-#include <cstdlib>
+#include <QtGlobal>
 
 #include "Application.hpp"
 #include "Unit4.hpp"
@@ -75,7 +75,7 @@ BENCHMARK(Selector)->Arg(1000)->Arg(30000)->Arg(300000)->Unit(benchmark::kMillis
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   reactance::ui::TApplication application(argc, argv);
   // A blinking caret repaints on its own timer, which would count against the
   // keys, the more the slower the run (under callgrind, a great deal).

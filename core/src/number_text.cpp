@@ -76,18 +76,6 @@ char16_t SeparatorForSymbol(std::u16string_view symbol) noexcept {
   return symbol.size() == 1 ? symbol[0] : u'.';
 }
 
-char16_t RegionalDecimalSeparator() {
-  const char* current = std::setlocale(LC_NUMERIC, nullptr);
-  const std::string saved = current ? current : "C";
-  std::setlocale(LC_NUMERIC, "");  // the environment is read anew each time
-  const std::lconv* conventions = std::localeconv();
-  const std::u16string symbol =
-      FromUtf8(conventions && conventions->decimal_point ? conventions->decimal_point : "")
-          .value_or(u"");
-  std::setlocale(LC_NUMERIC, saved.c_str());
-  return SeparatorForSymbol(symbol);
-}
-
 std::span<const Extended> SmallPowersOfTen() noexcept { return kSmallPowers; }
 std::span<const Extended> MiddlePowersOfTen() noexcept { return kMiddlePowers; }
 std::span<const Extended> LargePowersOfTen() noexcept { return kLargePowers; }

@@ -3,7 +3,9 @@
 # (trayer): the icon docks, its menu opens on the right button's release,
 # "О программе" shows an About window with a truly empty title, "Закрыть" ends
 # the run with exit code 0; without a tray host the program starts all the same,
-# and the icon docks once a tray host comes and again after it restarts.
+# and the icon docks once a tray host comes and again after it restarts. The main
+# window is centred with its frame beside a tray host starting with it, and the
+# icon's menu opens while a box is up.
 # Usage: tray.sh BUILD_DIR
 set -euo pipefail
 # shellcheck source=../lib/check.sh
@@ -81,6 +83,23 @@ wait_for icon_docked || fail "the icon did not dock"
 wait_for main_window >/dev/null || fail "no main window"
 read -r ix iy < <(icon_centre)
 
+# With a tray host coming up at the same time the main window is still centred
+# on the desktop by its outer frame.
+check_centred_with_frame() {
+  local window fl fr ft fb x y w h want
+  window=$(main_window)
+  framed() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -q '='; }
+  wait_for framed || fail "the window manager did not frame the main window"
+  sleep 0.3
+  read -r fl fr ft fb < <(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  read -r x y w h < <(xwininfo -id "$window" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  want="$((1280 / 2 - (w + fl + fr) / 2)) $((800 / 2 - (h + ft + fb) / 2))"
+  [ "$((x - fl)) $((y - ft))" = "$want" ] ||
+    fail "outer top-left $((x - fl)) $((y - ft)) beside a starting tray host, expected $want"
+}
+check_centred_with_frame
+
 before=$(visible_windows)
 xdotool mousemove "$ix" "$iy" click 1
 sleep 0.3
@@ -130,6 +149,33 @@ wait "$trayer_pid" 2>/dev/null || true
 start_trayer
 sleep 0.5
 wait_for icon_docked || fail "the icon did not come back after the tray host restarted"
+
+# The icon keeps working while a box is up: its menu opens over the error box
+# (f = 0 divides by zero).
+check_menu_over_a_box() {
+  local box_up
+  xdotool windowactivate "$(main_window)"
+  sleep 0.3
+  xdotool key Tab
+  xdotool type '100'
+  xdotool key Tab
+  xdotool type '0'
+  xdotool key Tab
+  box_up=$(($(visible_windows) + 1))
+  xdotool key Return
+  boxed() { [ "$(visible_windows)" -ge "$box_up" ]; }
+  wait_for boxed || fail "no error box"
+  before=$(visible_windows)
+  read -r ix iy < <(icon_centre)
+  xdotool mousemove "$ix" "$iy" click 3
+  wait_for menu_open || fail "the icon's menu did not open while the error box was up"
+  xdotool key Escape
+  sleep 0.3
+  xdotool key Escape   # the error box
+  say "the icon's menu opens while a box is up"
+}
+check_menu_over_a_box
+
 # Alt+F4 through the window manager, as a user closes it.
 xdotool windowactivate "$(main_window)"
 sleep 0.3

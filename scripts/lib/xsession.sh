@@ -28,3 +28,19 @@ start_display() {
   openbox >"$work/openbox.log" 2>&1 &
   pids+=($!)
 }
+
+# A private D-Bus session with the accessibility bus, as a desktop session has
+# them, so that the program's windows can be read as a screen reader reads them
+# (scripts/lib/atspi_probe.py). Call before starting the program.
+start_accessibility_bus() {
+  dbus-daemon --session --fork --print-address=3 --print-pid=4 \
+    3>"$work/dbus-address" 4>"$work/dbus-pid" 2>/dev/null || fail "no D-Bus session"
+  pids+=("$(cat "$work/dbus-pid")")
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/dbus-address")
+  export DBUS_SESSION_BUS_ADDRESS
+  # Started on demand; the program looks for it once, when it starts.
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+    >/dev/null || fail "the accessibility bus did not start"
+  # Qt offers its tree as soon as the bus is there, with no screen reader running.
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}

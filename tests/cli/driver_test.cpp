@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <streambuf>
 #include <vector>
 
 namespace reactance::cli {
@@ -80,6 +82,9 @@ TEST(Driver, UsageErrorsExitWithTwoAndOneLineOnStderr) {
       {"format", "4001C90FDAA22168C23"},
       {"format", "4001C90FDAA22168C23G"},
       {"--batch", "extra"},
+      {"--max-line=0", "--batch"},
+      {"--max-line=12k", "--batch"},
+      {"CalcXc", "Edit1\n=1"},
   };
   for (const auto& args : cases) {
     const Outcome o = Drive(args);
@@ -90,17 +95,23 @@ TEST(Driver, UsageErrorsExitWithTwoAndOneLineOnStderr) {
 }
 
 TEST(Driver, HelpAndVersion) {
-  EXPECT_NE(Drive({"--help"}).out.find("reactance-cli [--separator=C] CALC"), std::string::npos);
+  const std::string help = Drive({"--help"}).out;
+  for (const char* part :
+       {"reactance-cli [OPTION]... CALC", "--separator=C", "--max-line=N", "\\uHHHH",
+        "3 the output could not be written",
+        "CalcL   Edit10 ComboBox12, Edit11 ComboBox8 -> result Edit12 ComboBox4"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  }
   EXPECT_EQ(Drive({"--version"}).out.rfind("reactance-cli ", 0), 0u);
 }
 
-TEST(Driver, BatchGoesOnPastAMalformedLine) {
+TEST(Driver, BatchAnswersEveryLineOnceEvenMalformedOrBlank) {
   const std::string input =
       R"({"op":"CalcXc","separator":",","fields":{"Edit1":"100","ComboBox1":"нФ","Edit2":"50"}})"
       "\n"
       R"({"op":"CalcXc","fields":{"Edit1":)"
       "\n"
-      "\n"
+      " \r\n"
       R"({"op":"CalcL","fields":{"Edit10":"1","Edit11":"0"}})"
       "\n"
       R"({"op":"CalcL","fields":{"Edit99":"1"}})"
@@ -123,6 +134,8 @@ TEST(Driver, BatchGoesOnPastAMalformedLine) {
       "\n"
       R"({"error":{"kind":"BadRequest","message":"not a JSON object on one line"}})"
       "\n"
+      R"({"error":{"kind":"BadRequest","message":"a blank line holds no request"}})"
+      "\n"
       R"({"effects":[],"error":{"kind":"EZeroDivide","message":"Floating point division by zero"}})"
       "\n"
       R"({"error":{"kind":"BadRequest","message":"unknown field name: Edit99"}})"
@@ -137,6 +150,171 @@ TEST(Driver, BatchGoesOnPastAMalformedLine) {
       "\n"
       R"({"error":{"kind":"BadRequest","message":"\"separator\" must be one character"}})"
       "\n");
+}
+
+TEST(Driver, SeparatorThatWouldChangeTheNumberRulesIsRefused) {
+  for (const char* separator : {"--separator=E", "--separator=e", "--separator=5",
+                                "--separator=\x01", "--separator=\x7F", "--separator=\xC2\x85"}) {
+    const Outcome o = Drive({separator, "parse", "1E15"});
+    EXPECT_EQ(o.status, 2) << separator;
+    EXPECT_EQ(o.out, "");
+  }
+  const std::string refused =
+      R"({"error":{"kind":"BadRequest","message":"the separator may not be a digit, \"e\", \"E\" or a control character"}})";
+  for (const char* separator : {"E", "e", "0", "9", "\\u0000", "\\n", "\\u007f", "\\ud800"}) {
+    const std::string line =
+        std::string(R"({"op":"format","bits":"3FFE8000000000000000","separator":")") + separator +
+        "\"}";
+    EXPECT_EQ(AnswerBatchLine(line, u'.'), refused) << line;
+  }
+  // Neither may the locale's separator slip one through.
+  EXPECT_EQ(Drive({"format", "3FFE8000000000000000"}, "", u'5').status, 1);
+  // Blanks and signs stay allowed and are read by the rules.
+  EXPECT_EQ(Drive({"--separator= ", "parse", " 1 5 "}).out, "3FFFC000000000000000 1 5\n");
+  EXPECT_EQ(Drive({"--separator=+", "parse", "-1+5"}).out, "BFFFC000000000000000 -1+5\n");
+  EXPECT_EQ(AnswerBatchLine(R"({"op":"parse","separator":"-","text":"--5"})", u'.'),
+            R"({"bits":"BFFE8000000000000000","text":"-0-5"})");
+}
+
+TEST(Driver, PlainTextOutputCannotBeForgedByAFieldText) {
+  const Outcome o = Drive({"CalcXc", "Edit1=1\nWriteField Edit4 666\r", "Edit2=50"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.out,
+            "EConvertError: '1\\u000AWriteField Edit4 666\\u000D' is not a valid floating point "
+            "value\n");
+  // The escape character itself is escaped, so no text can pass for an escape.
+  EXPECT_EQ(
+      Drive({"parse", "\\u000A\t\xC2\x9F\xE2\x80\xA8"}).out,
+      "EConvertError: '\\\\u000A\\u0009\\u009F\\u2028' is not a valid floating point value\n");
+  const Outcome usage = Drive({"Calc\nXc"});
+  EXPECT_EQ(usage.err, "reactance-cli: unknown command: Calc\\u000AXc (try --help)\n");
+}
+
+TEST(Driver, BatchLineWithNulIsRefusedNotCut) {
+  const std::string line("{\"op\":\"parse\",\"text\":\"1\"}\0{\"x\":1}", 33);
+  EXPECT_EQ(AnswerBatchLine(line, u'.'),
+            R"({"error":{"kind":"BadRequest","message":"a request line holds a NUL byte"}})");
+  const Outcome o = Drive({"--batch"}, line + "\n" + line);
+  EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 2);
+  // An escaped NUL is a character of the text like any other.
+  EXPECT_EQ(
+      AnswerBatchLine(R"({"op":"parse","text":"1\u0000"})", u'.'),
+      R"({"error":{"kind":"EConvertError","message":"'1\u0000' is not a valid floating point value"}})");
+}
+
+TEST(Driver, BatchLineLimitAndHugeTexts) {
+  const std::string good = R"({"op":"parse","text":"2"})";
+  const std::string answer = R"({"bits":"40008000000000000000","text":"2"})";
+  const std::string too_long =
+      R"({"error":{"kind":"BadRequest","message":"a request line is longer than 32 bytes"}})";
+  // Over-long lines of every length around the reader's chunk, last line without a feed.
+  const std::string input = good + "\n" + std::string(33, ' ') + "\n" + good + "\n" +
+                            std::string(200000, 'x') + "\n" + good + "\n" +
+                            std::string(70000, 'y') + "\n" + good;
+  const Outcome o = Drive({"--max-line=32", "--batch"}, input);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, answer + "\n" + too_long + "\n" + answer + "\n" + too_long + "\n" + answer +
+                       "\n" + too_long + "\n" + answer + "\n");
+
+  // A megabyte text is quoted by its start and end only.
+  const std::string text(1000000, '7');
+  const std::string quoted = AnswerBatchLine(R"({"op":"parse","text":"x)" + text + "\"}", u'.');
+  EXPECT_LT(quoted.size(), 1000u);
+  EXPECT_NE(quoted.find("'x777"), std::string::npos);
+  EXPECT_NE(quoted.find("(999719 characters left out)"), std::string::npos) << quoted;
+  EXPECT_NE(quoted.find("777' is not a valid floating point value\"}}"), std::string::npos);
+}
+
+TEST(Driver, JsonRequestsAreReadStrictly) {
+  const std::string not_json =
+      R"({"error":{"kind":"BadRequest","message":"not a JSON object on one line"}})";
+  for (const char* line : {R"({"op":"parse","text":"1",})", R"({"op":"parse","text":"1"} x)",
+                           R"({"op":"parse","text":'1'})", R"({"op":"parse","text":"\x"})",
+                           R"({"op":"parse","text":"1","n":01})", R"({"op":"parse","n":[1,]})",
+                           "{\"op\":\"parse\",\"text\":\"\xC0\xB1\"}",      // overlong UTF-8
+                           "{\"op\":\"parse\",\"text\":\"\xED\xA0\x80\"}",  // encoded surrogate
+                           "{\"op\":\"parse\",\"text\":\"1\t\"}"}) {
+    EXPECT_EQ(AnswerBatchLine(line, u'.'), not_json) << line;
+  }
+  struct Case {
+    const char* line;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {R"( { "o\u0070" : "parse" , "x":[{"a":[true,false,null,-1.5e+3]}], "text" : "1" } )",
+       R"({"bits":"3FFF8000000000000000","text":"1"})"},
+      {R"({"op":"parse","text":"1","op":"parse"})",
+       R"({"error":{"kind":"BadRequest","message":"duplicate key: op"}})"},
+      {R"({"op":"CalcL","fields":{"Edit10":"1","Edit10":"2"}})",
+       R"({"error":{"kind":"BadRequest","message":"duplicate field name: Edit10"}})"},
+      {R"({"op":"CalcL","fields":{"Edit10":1}})",
+       R"({"error":{"kind":"BadRequest","message":"field texts must be strings"}})"},
+      {R"({"op":"CalcL","fields":[]})",
+       R"({"error":{"kind":"BadRequest","message":"\"fields\" must be an object"}})"},
+      {R"({"op":"Calc\"L\n"})",
+       R"({"error":{"kind":"BadRequest","message":"unknown op: Calc\"L\n"}})"},
+      {R"({"op":7})", R"({"error":{"kind":"BadRequest","message":"\"op\" must be a string"}})"},
+      {R"(["op"])", R"({"error":{"kind":"BadRequest","message":"a request is a JSON object"}})"},
+      {R"({"op":"parse","text":"\u0031\u0030"})", R"({"bits":"4002A000000000000000","text":"10"})"},
+      {R"({"op":"CalcXc","fields":{"Edit1":"1","ComboBox1":"\u043d\u0424","Edit2":"\ud83d\ude00"}})",
+       R"({"effects":[],"error":{"kind":"EConvertError","message":"'😀' is not a valid floating point value"}})"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AnswerBatchLine(c.line, u'.'), c.answer) << c.line;
+}
+
+// An output that takes `room` bytes and then fails, like a full disk or a
+// pipe whose reader has gone.
+class FailingOutput : public std::streambuf {
+ public:
+  explicit FailingOutput(std::size_t room) : room_(room) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (room_ == 0) return traits_type::eof();
+    --room_;
+    return c;
+  }
+
+ private:
+  std::size_t room_;
+};
+
+// Requests without end (for a test), counting how many were taken.
+class EndlessInput : public std::streambuf {
+ public:
+  std::size_t lines = 0;
+
+ protected:
+  int_type underflow() override {
+    if (lines == 100000) return traits_type::eof();  // enough to show it never stops
+    ++lines;
+    setg(line_, line_, line_ + sizeof line_ - 1);
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  char line_[27] = R"({"op":"parse","text":"1"})"
+                   "\n";
+};
+
+TEST(Driver, FailedWriteEndsTheRunWithItsOwnStatus) {
+  for (std::size_t room : {0, 10, 100000}) {
+    FailingOutput output(room);
+    EndlessInput input;
+    std::istream in(&input);
+    std::ostream out(&output);
+    std::ostringstream err;
+    const char* batch[] = {"reactance-cli", "--batch"};
+    EXPECT_EQ(cli::Run(2, batch, u'.', in, out, err), 3) << room;
+    EXPECT_EQ(err.str(), "reactance-cli: cannot write the output\n");
+    EXPECT_LT(input.lines, room + 10);  // stopped reading soon after
+
+    std::ostream out2(&output);
+    std::ostringstream err2;
+    const char* parse[] = {"reactance-cli", "parse", "1"};
+    EXPECT_EQ(cli::Run(3, parse, u'.', in, out2, err2), 3);
+    EXPECT_EQ(err2.str(), "reactance-cli: cannot write the output\n");
+  }
 }
 
 }  // namespace

@@ -8,17 +8,13 @@
 #include <string_view>
 
 #include "reactance/extended.hpp"
+#include "reactance/extended_hex.hpp"
 #include "reactance/number_text.hpp"
 #include "reactance/utf.hpp"
 
 namespace reactance {
 
-inline std::string Hex(const Extended& x) {
-  char buffer[24];
-  std::snprintf(buffer, sizeof buffer, "%04X%016llX", x.SignExponent(),
-                static_cast<unsigned long long>(x.Significand()));
-  return buffer;
-}
+inline std::string Hex(const Extended& x) { return ExtendedToHex(x); }
 
 inline void PrintTo(const Extended& x, std::ostream* os) { *os << Hex(x); }
 

@@ -1,6 +1,7 @@
 // The main window through its real widgets: start state, the worked examples,
 // the prompt and the error box, unit completion, keyboard and hints.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHelpEvent>
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <clocale>
 #include <iterator>
 #include <memory>
@@ -184,7 +186,102 @@ class MainWindowTest : public QObject {
     QTest::mouseClick(Button(worked.tab + 1), Qt::LeftButton);
     QVERIFY(result->isEnabled());
     QCOMPARE(result->text(), text(worked.expected));
+    // Shown from its beginning: a result too long for the field ("0,0318309886183791")
+    // must not show only its tail, which reads as another number.
+    QCOMPARE(result->cursorPosition(), 0);
+    QVERIFY(!result->hasSelectedText());
     QCOMPARE(Pages()->currentIndex(), worked.tab);
+  }
+
+  void wheelTurnsOnlyTheFocusedSelector() {
+    TUnitComboBox* box = Combo(1);
+    auto turn = [box] {
+      const QPointF at(5, 5);
+      QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(box, &wheel);
+    };
+    // Passing over it: no change, and the focus stays (Qt gives the focus to a
+    // control under the wheel only where its focus policy asks for it).
+    Edit(1)->setFocus();
+    turn();
+    QCOMPARE(box->currentText(), QStringLiteral("пФ"));
+    QVERIFY((box->focusPolicy() & Qt::WheelFocus) != Qt::WheelFocus);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Edit(1)));
+    // Focused: the wheel picks the next unit.
+    box->setFocus();
+    turn();
+    QCOMPARE(box->currentText(), QStringLiteral("нФ"));
+  }
+
+  void greyedResultFieldsFollowTheDisabledColours() {
+    // The colour in the middle of a field, away from its frame and text.
+    auto fill = [](QWidget* field) {
+      return field->grab().toImage().pixelColor(field->width() / 2, field->height() / 2);
+    };
+    auto window = [this] { return form_->palette().color(QPalette::Disabled, QPalette::Window); };
+    QCOMPARE(fill(Edit(4)), window());
+    QCOMPARE(fill(Edit(1)), form_->palette().color(QPalette::Active, QPalette::Base));
+    // A dark palette that gives disabled fields the input fields' colour.
+    QPalette dark;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      dark.setColor(group, QPalette::Window, QColor(0x35, 0x35, 0x35));
+      dark.setColor(group, QPalette::Base, QColor(0x19, 0x19, 0x19));
+      dark.setColor(group, QPalette::Text, QColor(0xee, 0xee, 0xee));
+    }
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(form_->palette().color(QPalette::Window), QColor(0x35, 0x35, 0x35));
+    QCOMPARE(fill(Edit(4)), QColor(0x35, 0x35, 0x35));
+    QCOMPARE(fill(Edit(1)), QColor(0x19, 0x19, 0x19));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QTRY_COMPARE(form_->palette().color(QPalette::Window),
+                 QApplication::style()->standardPalette().color(QPalette::Window));
+  }
+
+  void accessibleNames() {
+    // What a screen reader says for each field and selector; the visible texts stay.
+    const QString c = QStringLiteral("C, ёмкость"), f = QStringLiteral("f, частота"),
+                  xc = QStringLiteral("Xc, ёмкостное сопротивление"),
+                  l = QStringLiteral("L, индуктивность"),
+                  xl = QStringLiteral("XL, индуктивное сопротивление");
+    const QString fields[] = {c, f, xc, xc, f, c, l, f, xl, xl, f, l};  // Edit1..Edit12
+    const QString units[] = {
+        // ComboBox1..ComboBox12
+        "единица ёмкости",
+        "единица ёмкости",
+        "единица индуктивности",
+        "единица индуктивности",
+        "единица частоты",
+        "единица частоты",
+        "единица частоты",
+        "единица частоты",
+        "единица ёмкостного сопротивления",
+        "единица ёмкостного сопротивления",
+        "единица индуктивного сопротивления",
+        "единица индуктивного сопротивления",
+    };
+    auto name = [](QWidget* widget) {
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+      return accessible ? accessible->text(QAccessible::Name) : QString();
+    };
+    for (int n = 1; n <= 12; ++n) {
+      QCOMPARE(name(Edit(n)), fields[n - 1]);
+      QCOMPARE(name(Combo(n)), units[n - 1]);
+      QVERIFY(Edit(n)->text().isEmpty());
+    }
+    const QString calculations[] = {
+        "Расчёт ёмкостного сопротивления Xc по ёмкости C и частоте f",
+        "Расчёт ёмкости C по ёмкостному сопротивлению Xc и частоте f",
+        "Расчёт индуктивного сопротивления XL по индуктивности L и частоте f",
+        "Расчёт индуктивности L по индуктивному сопротивлению XL и частоте f",
+    };
+    for (int n = 1; n <= 4; ++n) {
+      QAccessibleInterface* button = QAccessible::queryAccessibleInterface(Button(n));
+      QVERIFY(button != nullptr);
+      QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Расчитать"));
+      QCOMPARE(button->text(QAccessible::Description), calculations[n - 1]);
+      QCOMPARE(Button(n)->text(), QStringLiteral("Расчитать"));
+    }
   }
 
   void promptBox_data() {
@@ -249,6 +346,46 @@ class MainWindowTest : public QObject {
     Enter(Edit(2), "50");
     QTest::mouseClick(Button(1), Qt::LeftButton);
     QCOMPARE(Edit(4)->text(), QStringLiteral("31830988,6183791"));
+  }
+
+  void errorBoxShowsALongMessage_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("whole");
+    // 150 letters and digits: a message far wider than the screen, shown whole.
+    QString letters;
+    for (int i = 0; i < 150; ++i) letters += QChar(i % 3 == 0 ? u'7' : char16_t(u'a' + i % 26));
+    QTest::newRow("150 letters and digits") << letters << true;
+    // Wrapped, 40,000 digits would not fit on any screen: its start and its end.
+    QTest::newRow("40000 digits") << QString(40000, u'7') << false;
+  }
+  void errorBoxShowsALongMessage() {
+    QFETCH(QString, typed);
+    QFETCH(bool, whole);
+    Enter(Edit(1), "100");
+    Edit(2)->setText(typed);
+    bool readable = false;
+    const SeenBox seen = WithModalBox(
+        [&] { QTest::mouseClick(Button(1), Qt::LeftButton); },
+        [&](QMessageBox* box) {
+          const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
+          const QRect needed =
+              label->fontMetrics().boundingRect(label->rect(), Qt::TextWordWrap, label->text());
+          readable = needed.width() <= label->width() && needed.height() <= label->height() &&
+                     box->screen()->availableGeometry().contains(box->geometry());
+          box->close();
+        });
+    QVERIFY(readable);
+    // Break opportunities aside, the text is the message.
+    const QString shown = QString(seen.text).remove(QChar(0x200B));
+    const QString message = "'" + typed + "' is not a valid floating point value.";
+    if (whole) {
+      QCOMPARE(shown, message);
+    } else {
+      QVERIFY(shown.size() < 2000);
+      QVERIFY(shown.contains(QChar(0x2026)));
+      QVERIFY(shown.startsWith(message.left(100)));
+      QVERIFY(shown.endsWith(message.right(100)));
+    }
   }
 
   void errorKeepsEffectsMadeBeforeIt() {

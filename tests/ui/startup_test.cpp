@@ -1,12 +1,18 @@
 // The start-up sequence as the program runs it: a normal start and end, and a
 // failure during the start-up steps.
+#include <QAction>
 #include <QApplication>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 
 #include "Application.hpp"
@@ -80,6 +86,63 @@ class StartupTest : public QObject {
     QVERIFY(active);
     QCOMPARE(title, QStringLiteral("Расчет реактивного сопротивления"));
     QVERIFY(Form4 == nullptr);
+  }
+
+  void qtTextsFollowTheLanguage() {
+    // Under a Russian locale (the ui_startup_russian entry) a field's edit menu is
+    // Russian; under C it is Qt's English.
+    QString undo;
+    SetStartupHook([&](StartupStep step) {
+      if (step != StartupStep::kCreateAboutWindow) return;
+      When([] { return Form4 && Form4->isActiveWindow(); },
+           [&] {
+             std::unique_ptr<QMenu> menu(Form4->Edit(1)->createStandardContextMenu());
+             undo = menu->actions().first()->text();
+             Form4->close();
+           });
+    });
+    const bool russian = QLocale::system().uiLanguages().value(0).startsWith(QStringLiteral("ru"));
+    QCOMPARE(Run(), 0);
+    if (russian) {
+      QVERIFY2(undo.contains(QRegularExpression(QStringLiteral("^&?[А-Яа-я]"))), qPrintable(undo));
+    } else {
+      QVERIFY2(undo.startsWith(QStringLiteral("&Undo")), qPrintable(undo));
+    }
+  }
+
+  void noWindowSystem_data() {
+    QTest::addColumn<QString>("platform");  // QT_QPA_PLATFORM, empty: Qt's default
+    QTest::addColumn<QString>("display");   // DISPLAY, empty: unset
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no display") << ""
+                                << ""
+                                << "reactance: cannot start: no display to show the windows on";
+    QTest::newRow("display not there")
+        << "xcb"
+        << ":397"
+        << "reactance: cannot start: the window system cannot be reached (DISPLAY=:397)";
+    QTest::newRow("no such platform") << "nosuchplatform"
+                                      << ":397"
+                                      << "reactance: cannot start: the window system cannot be";
+  }
+  void noWindowSystem() {
+    QFETCH(QString, platform);
+    QFETCH(QString, display);
+    QFETCH(QString, said);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+      environment.remove(QString::fromLatin1(name));
+    }
+    if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    if (!display.isEmpty()) environment.insert(QStringLiteral("DISPLAY"), display);
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(REACTANCE_PROGRAM), {});
+    QVERIFY(program.waitForFinished(20000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // no abort, no core dump
+    QCOMPARE(program.exitCode(), 1);
+    QVERIFY2(errors.contains(said), qPrintable(errors));
   }
 
   void failure_data() {

@@ -1,5 +1,6 @@
 // The About window, the popup menu and the context menus of the main window,
 // on the offscreen platform with the program's own application object.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
@@ -100,10 +102,49 @@ class TAboutTest : public QObject {
     QCOMPARE(Form1->windowIcon().pixmap(48).toImage(), appIcon.pixmap(48).toImage());
     QVERIFY(!Form1->testAttribute(Qt::WA_QuitOnClose));
     QCOMPARE(Form1->size(), QSize(357, 136));
-    QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
+    QCOMPARE(Form1->minimumSize(), QSize(357, 136));
+    // A screen reader names the window, which has no title.
+    QCOMPARE(QAccessible::queryAccessibleInterface(Form1)->text(QAccessible::Name),
+             QStringLiteral("О программе"));
     QCOMPARE(Form1->font().pixelSize(), 11);
     QVERIFY(!Form1->font().bold());
     QVERIFY(Form1->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  }
+
+  void maximiseEnlargesToTheWorkAreaAndTheSizeIsOtherwiseFixed() {
+    QVERIFY(Form1->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    Form1->Show();
+    QVERIFY(QTest::qWaitForWindowExposed(Form1));
+    const QPoint label = Form1->Label4->pos();
+    Form1->showMaximized();
+    QTRY_COMPARE(Form1->frameGeometry(), Form1->screen()->availableGeometry());
+    QCOMPARE(Form1->Label4->pos(), label);
+    Form1->showNormal();
+    QTRY_COMPARE(Form1->size(), QSize(357, 136));
+    // A size dragged by the user is taken back.
+    Form1->resize(500, 300);
+    QTRY_COMPARE(Form1->size(), QSize(357, 136));
+  }
+
+  void linkColourFollowsThePalette() {
+    Form1->Show();
+    // Pure blue on the ordinary light window colour.
+    QCOMPARE(reactance::LinkColour(QApplication::palette()), QColor(0, 0, 255));
+    // On a dark one the palette's link colour, or its text colour.
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    QCOMPARE(reactance::LinkColour(dark), QColor(0x8a, 0xb4, 0xf8));
+    dark.setColor(QPalette::Link, QColor(0, 0, 0xcc));
+    QCOMPARE(reactance::LinkColour(dark), QColor(0xee, 0xee, 0xee));
+
+    // The window follows a change of the application's palette (Qt posts it).
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    QApplication::setPalette(dark);
+    QTRY_COMPARE(Form1->Label4->palette().color(QPalette::WindowText), QColor(0x8a, 0xb4, 0xf8));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    QTRY_COMPARE(Form1->Label4->palette().color(QPalette::WindowText), QColor(0, 0, 255));
   }
 
   void labels_data() {
@@ -134,6 +175,9 @@ class TAboutTest : public QObject {
     QFETCH(int, pixelSize);
     QFETCH(bool, underline);
     QFETCH(QColor, colour);
+    // The labels are made when the window is first shown.
+    QVERIFY(Form1->findChild<QLabel*>(name) == nullptr);
+    Form1->Show();
     auto* label = Form1->findChild<QLabel*>(name);
     QVERIFY(label != nullptr);
     QCOMPARE(label->text(), text);
@@ -150,6 +194,23 @@ class TAboutTest : public QObject {
     // A link by its looks only: the ordinary pointer, no link behaviour of Qt's.
     QVERIFY(!label->testAttribute(Qt::WA_SetCursor));
     QCOMPARE(label->textFormat(), Qt::PlainText);
+  }
+
+  void labelWidthsWithTheBundledTahoma() {
+    // The widths the labels had where they were laid out, in the real bold face.
+    Form1->Show();
+    if (QFontInfo(Form1->Label1->font()).family() != QStringLiteral("Tahoma")) {
+      if (qgetenv("CI") == "true")
+        QFAIL("Tahoma (fonts-wine) is missing: the widths cannot be checked");
+      QSKIP("Tahoma (fonts-wine) is missing");
+    }
+    const std::pair<QLabel*, int> widths[] = {
+        {Form1->Label1, 317}, {Form1->Label2, 250}, {Form1->Label3, 189}, {Form1->Label5, 237}};
+    for (const auto& [label, width] : widths) {
+      QVERIFY2(
+          qAbs(label->width() - width) <= 3,
+          qPrintable(QStringLiteral("%1: %2 px").arg(label->objectName()).arg(label->width())));
+    }
   }
 
   void linkOpensTheSiteOncePerClick() {

@@ -1,0 +1,282 @@
+#include "answer.hpp"
+
+#include <exception>
+
+#include "reactance/errors.hpp"
+#include "reactance/extended_hex.hpp"
+#include "reactance/number_text.hpp"
+#include "reactance/tabs.hpp"
+#include "reactance/utf.hpp"
+
+namespace reactance::cli {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::u16string Latin(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+// Calls `put` with each code point of `text`; a lone surrogate stands for U+FFFD.
+template <typename Put>
+void ForEachCodePoint(std::u16string_view text, Put put) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char32_t cp = text[i];
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+    } else if (cp >= 0xD800 && cp < 0xE000) {
+      cp = 0xFFFD;
+    }
+    put(cp);
+  }
+}
+
+void AppendUtf8(char32_t cp, std::string& out) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void AppendCodeUnitEscape(char32_t cp, std::string& out, bool lower) {
+  const char* digits = lower ? "0123456789abcdef" : kHexDigits;
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += digits[(cp >> shift) & 0xF];
+}
+
+void AppendJsonString(std::u16string_view text, std::string& out) {
+  out += '"';
+  ForEachCodePoint(text, [&out](char32_t cp) {
+    switch (cp) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (cp < 0x20) {
+          AppendCodeUnitEscape(cp, out, /*lower=*/true);
+        } else {
+          AppendUtf8(cp, out);
+        }
+    }
+  });
+  out += '"';
+}
+
+void AppendJsonString(std::string_view ascii, std::string& out) {
+  out += '"';
+  out += ascii;  // field names, kinds and hex digits: nothing to escape
+  out += '"';
+}
+
+void AppendJsonError(const Failure& error, std::string& out) {
+  out += "{\"kind\":";
+  AppendJsonString(std::string_view(error.kind), out);
+  out += ",\"message\":";
+  AppendJsonString(ShortenedMessage(error.message), out);
+  out += '}';
+}
+
+}  // namespace
+
+Outcome Refused(std::string_view kind, std::string_view message) {
+  Outcome outcome;
+  outcome.error.emplace(Failure{std::string(kind), FromUtf8(message).value_or(Latin(message))});
+  return outcome;
+}
+
+bool IsRefusedSeparator(char16_t c) noexcept {
+  return (c >= u'0' && c <= u'9') || c == u'e' || c == u'E' || c < 0x20 ||
+         (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c < 0xE000);
+}
+
+Outcome Answer(const Request& request, char16_t default_separator) {
+  const char16_t separator = request.separator.value_or(default_separator);
+  if (IsRefusedSeparator(separator)) return Refused(kBadRequest, kRefusedSeparatorMessage);
+  SetDecimalSeparator(separator);
+
+  Outcome outcome;
+  if (request.op == "parse") {
+    if (!TryParseNumberText(request.text, outcome.value)) {
+      outcome.error.emplace(
+          Failure{"EConvertError", EConvertError::ForText(request.text).Message()});
+      return outcome;
+    }
+    outcome.shape = Outcome::Shape::kParse;
+    outcome.text = FormatNumberText(outcome.value);
+    return outcome;
+  }
+  if (request.op == "format") {
+    const auto value = ExtendedFromHex(request.bits);
+    if (!value) return Refused(kBadRequest, "\"bits\" must be 20 hex digits");
+    outcome.shape = Outcome::Shape::kFormat;
+    outcome.value = *value;
+    outcome.text = FormatNumberText(*value);
+    return outcome;
+  }
+  const Tab* tab = TabByCalculation(request.op);
+  if (!tab) return Refused(kBadRequest, "unknown op: " + request.op);
+  outcome.shape = Outcome::Shape::kCalculation;
+  TMemoryPort port;
+  for (const auto& [name, text] : request.fields) port.SetText(name, text);
+  try {
+    tab->calculation.run(port);
+  } catch (const Exception& e) {
+    outcome.error.emplace(Failure{std::string(e.Kind()), e.Message()});
+  }
+  outcome.effects = port.Effects();
+  return outcome;
+}
+
+std::u16string ShortenedMessage(std::u16string_view message) {
+  constexpr std::size_t kLimit = 400, kHead = 240, kTail = 80;
+  if (message.size() <= kLimit) return std::u16string(message);
+  std::size_t head = kHead, tail = message.size() - kTail;
+  // Never split a surrogate pair.
+  if (message[head - 1] >= 0xD800 && message[head - 1] < 0xDC00) --head;
+  if (message[tail] >= 0xDC00 && message[tail] < 0xE000) ++tail;
+  std::u16string shortened(message.substr(0, head));
+  shortened += u"\u2026 (";
+  shortened += Latin(std::to_string(tail - head));
+  shortened += u" characters left out) \u2026";
+  shortened += message.substr(tail);
+  return shortened;
+}
+
+void AppendEscaped(std::u16string_view text, std::string& out) {
+  ForEachCodePoint(text, [&out](char32_t cp) {
+    if (cp == '\\') {
+      out += "\\\\";
+    } else if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) {
+      AppendCodeUnitEscape(cp, out, /*lower=*/false);
+    } else {
+      AppendUtf8(cp, out);
+    }
+  });
+}
+
+void AppendText(const Outcome& outcome, std::string& out) {
+  switch (outcome.shape) {
+    case Outcome::Shape::kFailure:
+      break;
+    case Outcome::Shape::kCalculation:
+      for (const PortEffect& effect : outcome.effects) {
+        switch (effect.kind) {
+          case PortEffect::Kind::kWriteField:
+            out += "WriteField ";
+            out += effect.field;
+            out += ' ';
+            AppendEscaped(effect.text, out);
+            break;
+          case PortEffect::Kind::kEnableField:
+            out += "EnableField ";
+            out += effect.field;
+            break;
+          case PortEffect::Kind::kShowPrompt:
+            out += "ShowPrompt ";
+            AppendEscaped(effect.text, out);
+            break;
+        }
+        out += '\n';
+      }
+      break;
+    case Outcome::Shape::kParse:
+      out += ExtendedToHex(outcome.value);
+      out += ' ';
+      AppendEscaped(outcome.text, out);
+      out += '\n';
+      break;
+    case Outcome::Shape::kFormat:
+      AppendEscaped(outcome.text, out);
+      out += '\n';
+      break;
+  }
+  if (outcome.error) {
+    out += outcome.error->kind;
+    out += ": ";
+    AppendEscaped(ShortenedMessage(outcome.error->message), out);
+    out += '\n';
+  }
+}
+
+void AppendJson(const Outcome& outcome, std::string& out) {
+  switch (outcome.shape) {
+    case Outcome::Shape::kCalculation:
+      out += "{\"effects\":[";
+      for (std::size_t i = 0; i < outcome.effects.size(); ++i) {
+        const PortEffect& effect = outcome.effects[i];
+        if (i != 0) out += ',';
+        switch (effect.kind) {
+          case PortEffect::Kind::kWriteField:
+            out += "[\"WriteField\",";
+            AppendJsonString(std::string_view(effect.field), out);
+            out += ',';
+            AppendJsonString(std::u16string_view(effect.text), out);
+            break;
+          case PortEffect::Kind::kEnableField:
+            out += "[\"EnableField\",";
+            AppendJsonString(std::string_view(effect.field), out);
+            break;
+          case PortEffect::Kind::kShowPrompt:
+            out += "[\"ShowPrompt\",";
+            AppendJsonString(std::u16string_view(effect.text), out);
+            break;
+        }
+        out += ']';
+      }
+      out += "],\"error\":";
+      if (outcome.error) {
+        AppendJsonError(*outcome.error, out);
+      } else {
+        out += "null";
+      }
+      out += '}';
+      return;
+    case Outcome::Shape::kParse:
+      out += "{\"bits\":";
+      AppendJsonString(std::string_view(ExtendedToHex(outcome.value)), out);
+      out += ",\"text\":";
+      AppendJsonString(std::u16string_view(outcome.text), out);
+      out += '}';
+      return;
+    case Outcome::Shape::kFormat:
+      out += "{\"text\":";
+      AppendJsonString(std::u16string_view(outcome.text), out);
+      out += '}';
+      return;
+    case Outcome::Shape::kFailure:
+      out += "{\"error\":";
+      AppendJsonError(*outcome.error, out);
+      out += '}';
+      return;
+  }
+}
+
+}  // namespace reactance::cli

@@ -1,0 +1,78 @@
+// The driver's --batch handling with random input: every line gets exactly one
+// answer, each answer is one JSON object, error texts stay short, and a line
+// is refused as malformed exactly when an independent JSON parser refuses it.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "driver.hpp"
+#include "fuzz_input.hpp"
+
+using reactance::fuzz::Check;
+
+namespace {
+
+constexpr std::string_view kNotJson = "not a JSON object on one line";
+
+// Whether the line escapes a lone surrogate, which a field text may hold but
+// the reference parser refuses.
+bool EscapesSurrogate(std::string_view line) {
+  for (std::size_t i = 0; i + 3 < line.size(); ++i) {
+    if (line[i] == '\\' && line[i + 1] == 'u' && (line[i + 2] == 'd' || line[i + 2] == 'D')) {
+      return true;
+    }
+  }
+  return false;
+}
+
+nlohmann::json CheckedAnswer(std::string_view answer) {
+  Check(answer.size() < 8192, "an answer stays short");
+  for (char c : answer) Check(static_cast<unsigned char>(c) >= 0x20, "no raw control character");
+  const nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
+  Check(!parsed.is_discarded() && parsed.is_object(), "each answer is a JSON object");
+  return parsed;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string input(reinterpret_cast<const char*>(data), size);
+
+  // The whole input as a batch, with a small line limit so that over-long
+  // lines of every shape come up.
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  const char* argv[] = {"reactance-cli", "--max-line=80", "--batch"};
+  Check(reactance::cli::Run(3, argv, u'.', in, out, err) == 0, "the batch ends with 0");
+  Check(err.str().empty(), "nothing on standard error");
+  const std::string answers = out.str();
+  const auto lines = static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n')) +
+                     (!input.empty() && input.back() != '\n' ? 1 : 0);
+  Check(static_cast<std::size_t>(std::count(answers.begin(), answers.end(), '\n')) == lines,
+        "one answer a line");
+  for (std::size_t start = 0; start < answers.size();) {
+    const std::size_t end = answers.find('\n', start);
+    CheckedAnswer(std::string_view(answers).substr(start, end - start));
+    start = end + 1;
+  }
+
+  // The first line alone, without a limit, against the reference parser.
+  const std::string_view line = std::string_view(input).substr(0, input.find('\n'));
+  const nlohmann::json answer = CheckedAnswer(reactance::cli::AnswerBatchLine(line, u','));
+  const bool refused_as_malformed = answer.contains("error") && answer["error"].is_object() &&
+                                    answer["error"].value("message", "") == kNotJson;
+  const bool reference_accepts =
+      line.find('\0') == std::string_view::npos && nlohmann::json::accept(line);
+  if (reference_accepts) {
+    Check(!refused_as_malformed, "valid JSON is read");
+  } else if (!refused_as_malformed) {
+    const bool blank_or_nul = line.find_first_not_of(" \t\r") == std::string_view::npos ||
+                              line.find('\0') != std::string_view::npos;
+    Check(blank_or_nul || EscapesSurrogate(line), "invalid JSON is refused");
+  }
+  return 0;
+}
