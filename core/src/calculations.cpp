@@ -55,6 +55,19 @@ void WriteReactanceResult(TFieldPort& port, std::string_view selector, std::stri
   }
 }
 
+// The result of CalcC and CalcL: every unit of the group is tested, each
+// reading the selector anew; on a match the value in that unit is written and
+// the field enabled.
+template <class ValueIn>
+void WriteScaledResult(TFieldPort& port, const TabInput& result, std::span<const Unit> group,
+                       ValueIn value_in) {
+  for (const Unit& unit : group) {
+    if (!SelectorIs(port, result.selector, unit)) continue;
+    port.WriteField(result.field, NumberText(value_in(unit)).View());
+    port.EnableField(result.field);
+  }
+}
+
 }  // namespace
 
 void CalcXc(TFieldPort& port) {
@@ -78,11 +91,8 @@ void CalcC(TFieldPort& port) {
   const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
   const Extended xc = ReadScaledInput(port, reactance.selector, reactance.field, kReactanceUnits);
   if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
-  for (const Unit& unit : kCapacitanceUnits) {
-    if (!SelectorIs(port, capacitance.selector, unit)) continue;
-    port.WriteField(capacitance.field, NumberText(Factor(unit) / ((kTwoPi * xc) * f)).View());
-    port.EnableField(capacitance.field);
-  }
+  WriteScaledResult(port, capacitance, kCapacitanceUnits,
+                    [&](const Unit& unit) { return Factor(unit) / ((kTwoPi * xc) * f); });
 }
 
 void CalcXL(TFieldPort& port) {
@@ -112,12 +122,10 @@ void CalcL(TFieldPort& port) {
   const Extended xl = ReadScaledInput(port, reactance.selector, reactance.field, kReactanceUnits);
   const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
   if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
-  for (const Unit& unit : kInductanceUnits) {
-    if (!SelectorIs(port, inductance.selector, unit)) continue;
+  WriteScaledResult(port, inductance, kInductanceUnits, [&](const Unit& unit) {
     const Extended r = xl / (kTwoPi * f);
-    port.WriteField(inductance.field, NumberText(unit.factor == 1 ? r : r * Factor(unit)).View());
-    port.EnableField(inductance.field);
-  }
+    return unit.factor == 1 ? r : r * Factor(unit);
+  });
 }
 
 }  // namespace reactance
