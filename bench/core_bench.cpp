@@ -1,116 +1,338 @@
-// Number texts beside the C library's own conversions on the same inputs, and
-// whole calculation runs against the in-memory port.
+// Number texts beside the C and C++ libraries' own conversions on the same
+// inputs, and whole calculation runs against the in-memory port, each with the
+// speed it has to keep against its counterpart.
+//
+//   core_bench                      timings: median of 9 interleaved repetitions,
+//                                   then the table of ratios against the goals
+//   core_bench --icount             under valgrind --tool=callgrind: each case a
+//                                   fixed number of times, one dump per case
+//   core_bench --icount-report F..  the same table from those dumps (instructions)
+//
+// bench/core_icount.sh runs the last two.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "reactance/calculations.hpp"
 #include "reactance/field_port.hpp"
 #include "reactance/number_text.hpp"
 
+#if defined(__has_include)
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define REACTANCE_HAVE_CALLGRIND 1
+#endif
+#endif
+
 namespace {
 
 using reactance::Extended;
 
-// What people type into the calculator, and what it writes back.
-const std::vector<std::string> kInputs = {"100",  "50",    "0.05",  "4700", "2.2",
-                                          "1000", "1e-12", "31.83", "0.33", "123456.789"};
+// ---- Inputs ----------------------------------------------------------------
 
-std::vector<std::u16string> Utf16Inputs() {
-  std::vector<std::u16string> out;
-  for (const std::string& s : kInputs) out.emplace_back(s.begin(), s.end());
-  return out;
+// Texts as people type them and as the calculator writes them, short and long,
+// plain and with exponents.
+constexpr const char* kParseTexts[] = {"100",
+                                       "50",
+                                       "31830.9886183791",
+                                       "1e-9",
+                                       "0.000159154943091895",
+                                       "1591549430.918953357688837",
+                                       "1.602176634e-300",
+                                       "6.02214076e+300"};
+
+std::u16string Utf16(std::string_view s) { return {s.begin(), s.end()}; }
+
+Extended Parse(std::string_view text) { return reactance::ParseNumberText(Utf16(text)); }
+
+struct FormatCase {
+  const char* name;
+  Extended value;
+};
+
+std::vector<FormatCase> FormatCases() {
+  const Extended ohms =
+      Parse("1e9") / ((Parse("100") * reactance::kTwoPi) * Extended::FromUInt64(50));
+  return {{"100", Parse("100")},
+          {"31830.99", ohms},
+          {"1/3", Extended::FromUInt64(1) / Extended::FromUInt64(3)},
+          {"1e-9", Parse("1e-9")},
+          {"31.83", ohms / Extended::FromUInt64(1000)},
+          {"6.02e23", Parse("6.02214076e23")},
+          {"1.6e-300", Parse("1.602176634e-300")},
+          {"6.0e300", Parse("6.02214076e300")}};
 }
 
-std::vector<Extended> Values() {
-  std::vector<Extended> out;
-  for (const std::u16string& s : Utf16Inputs()) {
-    out.push_back(reactance::ParseNumberText(s) / Extended::FromUInt64(7));
-  }
-  return out;
-}
-
-void BM_ParseNumberText(benchmark::State& state) {
-  const auto inputs = Utf16Inputs();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(reactance::ParseNumberText(inputs[i]));
-    if (++i == inputs.size()) i = 0;
-  }
-}
-BENCHMARK(BM_ParseNumberText);
-
-void BM_strtold(benchmark::State& state) {
-  std::setlocale(LC_NUMERIC, "C");
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::strtold(kInputs[i].c_str(), nullptr));
-    if (++i == kInputs.size()) i = 0;
-  }
-}
-BENCHMARK(BM_strtold);
-
-void BM_FormatNumberText(benchmark::State& state) {
-  const auto values = Values();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(reactance::FormatNumberText(values[i]));
-    if (++i == values.size()) i = 0;
-  }
-}
-BENCHMARK(BM_FormatNumberText);
-
-void BM_snprintf_Lg(benchmark::State& state) {
-  std::setlocale(LC_NUMERIC, "C");
-  std::vector<long double> values;
-  for (const std::string& s : kInputs) values.push_back(std::strtold(s.c_str(), nullptr) / 7);
-  std::size_t i = 0;
-  char buffer[64];
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", values[i]));
-    benchmark::ClobberMemory();
-    if (++i == values.size()) i = 0;
-  }
-}
-BENCHMARK(BM_snprintf_Lg);
-
-// A whole run: fresh port in the window's start state, inputs set, calculation.
-void RunCalculation(benchmark::State& state, void (*calc)(reactance::TFieldPort&),
-                    std::vector<std::pair<const char*, std::u16string>> fields) {
-  for (auto _ : state) {
-    reactance::TMemoryPort port;
-    for (const auto& [name, text] : fields) port.SetText(name, text);
-    calc(port);
-    benchmark::DoNotOptimize(port.Effects().data());
+// The same value for the C library: the bits themselves where long double is
+// the 80-bit format, else the nearest double.
+long double ToLongDouble(const Extended& x) {
+  if constexpr (std::numeric_limits<long double>::digits == 64 && sizeof(long double) >= 10) {
+    long double out = 0;
+    unsigned char bytes[sizeof(long double)] = {};
+    const std::uint64_t sig = x.Significand();
+    const std::uint16_t se = x.SignExponent();
+    std::memcpy(bytes, &sig, 8);
+    std::memcpy(bytes + 8, &se, 2);
+    std::memcpy(&out, bytes, sizeof out);
+    return out;
+  } else {
+    return x.RoundedToDouble().ToDouble();
   }
 }
 
-void BM_CalcXc(benchmark::State& state) {
-  RunCalculation(state, reactance::CalcXc,
-                 {{"Edit1", u"100"}, {"ComboBox1", u"\u043D\u0424"}, {"Edit2", u"50"}});
-}
-BENCHMARK(BM_CalcXc);
+// ---- What is measured ------------------------------------------------------
 
-void BM_CalcC(benchmark::State& state) {
-  RunCalculation(state, reactance::CalcC, {{"Edit3", u"1000"}, {"Edit5", u"50"}});
-}
-BENCHMARK(BM_CalcC);
+// One case: a body that does one unit of work per call.
+struct Case {
+  std::string name;  // group/implementation
+  std::function<void()> body;
+};
 
-void BM_CalcXL(benchmark::State& state) {
-  RunCalculation(state, reactance::CalcXL,
-                 {{"Edit7", u"10"}, {"ComboBox3", u"\u043C\u0413\u043D"}, {"Edit8", u"50"}});
-}
-BENCHMARK(BM_CalcXL);
+struct Comparison {
+  std::string group;
+  std::string ours;
+  std::string theirs;
+  double goal;  // theirs / ours at least this
+};
 
-void BM_CalcL(benchmark::State& state) {
-  RunCalculation(state, reactance::CalcL, {{"Edit10", u"100"}, {"Edit11", u"50"}});
+// A whole CalcXc run as the driver makes one: a fresh port, the inputs, the run.
+void RunCalcXc() {
+  reactance::TMemoryPort port;
+  port.SetText("Edit1", u"100");
+  port.SetText("ComboBox1", u"\u043D\u0424");  // nF
+  port.SetText("Edit2", u"50");
+  reactance::CalcXc(port);
+  benchmark::DoNotOptimize(port.Text("Edit4").data());
 }
-BENCHMARK(BM_CalcL);
+
+template <void (*Calc)(reactance::TFieldPort&)>
+void RunCalc(std::initializer_list<std::pair<const char*, const char16_t*>> fields) {
+  reactance::TMemoryPort port;
+  for (const auto& [name, text] : fields) port.SetText(name, text);
+  Calc(port);
+  benchmark::DoNotOptimize(port.Effects().data());
+}
+
+struct Suite {
+  std::vector<Case> cases;
+  std::vector<Comparison> comparisons;
+};
+
+Suite MakeSuite() {
+  Suite suite;
+  auto add = [&](std::string name, std::function<void()> body) {
+    suite.cases.push_back({std::move(name), std::move(body)});
+  };
+
+  // Reading. Ours reads UTF-16 field texts with "." as the separator; the
+  // others read the same characters as narrow text in the "C" locale.
+  static std::vector<std::u16string> wide;
+  static std::vector<std::string> narrow;
+  for (const char* text : kParseTexts) {
+    wide.push_back(Utf16(text));
+    narrow.emplace_back(text);
+  }
+  for (std::size_t i = 0; i < wide.size(); ++i) {
+    const std::string group = std::string("parse/") + kParseTexts[i];
+    const std::u16string* w = &wide[i];
+    const std::string* s = &narrow[i];
+    add(group + "/ours", [w] { benchmark::DoNotOptimize(reactance::ParseNumberText(*w)); });
+    add(group + "/strtold", [s] { benchmark::DoNotOptimize(std::strtold(s->c_str(), nullptr)); });
+    add(group + "/from_chars", [s] {
+      long double v = 0;
+      benchmark::DoNotOptimize(std::from_chars(s->data(), s->data() + s->size(), v));
+      benchmark::DoNotOptimize(v);
+    });
+    suite.comparisons.push_back({group, "ours", "strtold", 3.0});
+  }
+  add("parse/mix/ours", [] {
+    for (const std::u16string& w : wide) benchmark::DoNotOptimize(reactance::ParseNumberText(w));
+  });
+  add("parse/mix/strtold", [] {
+    for (const std::string& s : narrow) benchmark::DoNotOptimize(std::strtold(s.c_str(), nullptr));
+  });
+  add("parse/mix/from_chars", [] {
+    for (const std::string& s : narrow) {
+      long double v = 0;
+      benchmark::DoNotOptimize(std::from_chars(s.data(), s.data() + s.size(), v));
+      benchmark::DoNotOptimize(v);
+    }
+  });
+  suite.comparisons.push_back({"parse/mix", "ours", "strtold", 5.0});
+
+  // Writing, fifteen significant digits in general format.
+  static std::vector<FormatCase> values = FormatCases();
+  for (const FormatCase& c : values) {
+    const std::string group = std::string("format/") + c.name;
+    const Extended* v = &c.value;
+    const long double ld = ToLongDouble(c.value);
+    add(group + "/ours", [v] { benchmark::DoNotOptimize(reactance::FormatNumberText(*v)); });
+    add(group + "/snprintf", [ld] {
+      char buffer[48];
+      benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", ld));
+      benchmark::DoNotOptimize(buffer);
+    });
+    add(group + "/to_chars", [ld] {
+      char buffer[48];
+      benchmark::DoNotOptimize(
+          std::to_chars(buffer, buffer + sizeof buffer, ld, std::chars_format::general, 15));
+      benchmark::DoNotOptimize(buffer);
+    });
+    suite.comparisons.push_back({group, "ours", "snprintf", 3.0});
+  }
+
+  // A whole calculation against writing its result once with the C library.
+  const long double xc = ToLongDouble(values[1].value);
+  add("calc/CalcXc/ours", RunCalcXc);
+  add("calc/CalcXc/snprintf", [xc] {
+    char buffer[48];
+    benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", xc));
+    benchmark::DoNotOptimize(buffer);
+  });
+  suite.comparisons.push_back({"calc/CalcXc", "ours", "snprintf", 1.0});
+  add("calc/CalcC/ours", [] { RunCalc<reactance::CalcC>({{"Edit3", u"1000"}, {"Edit5", u"50"}}); });
+  add("calc/CalcXL/ours", [] {
+    RunCalc<reactance::CalcXL>(
+        {{"Edit7", u"10"}, {"ComboBox3", u"\u043C\u0413\u043D"}, {"Edit8", u"50"}});
+  });
+  add("calc/CalcL/ours", [] {
+    RunCalc<reactance::CalcL>({{"Edit10", u"100"}, {"Edit11", u"50"}});
+  });
+  return suite;
+}
+
+// ---- The table of ratios ---------------------------------------------------
+
+int PrintRatios(const std::vector<Comparison>& comparisons,
+                const std::map<std::string, double>& cost, const char* unit) {
+  std::printf("\n%-34s %14s %14s %8s %6s\n", "theirs / ours", ("ours " + std::string(unit)).c_str(),
+              ("theirs " + std::string(unit)).c_str(), "ratio", "goal");
+  int below = 0;
+  for (const Comparison& c : comparisons) {
+    const auto ours = cost.find(c.group + "/" + c.ours);
+    const auto theirs = cost.find(c.group + "/" + c.theirs);
+    if (ours == cost.end() || theirs == cost.end() || ours->second <= 0) continue;
+    const double ratio = theirs->second / ours->second;
+    const bool met = ratio >= c.goal;
+    if (!met) ++below;
+    std::printf("%-34s %14.1f %14.1f %7.2fx %5.1fx%s\n", (c.group + " vs " + c.theirs).c_str(),
+                ours->second, theirs->second, ratio, c.goal, met ? "" : "  BELOW GOAL");
+  }
+  return below;
+}
+
+// Keeps the median of each benchmark's repetitions (or its one run).
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      std::string name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration && medians_.count(name) != 0) continue;
+      medians_[name] =
+          run.GetAdjustedCPUTime();  // processor time: less disturbed by a busy machine
+    }
+  }
+  const std::map<std::string, double>& Medians() const { return medians_; }
+
+ private:
+  std::map<std::string, double> medians_;
+};
+
+int RunTimings(int argc, char** argv, const Suite& suite) {
+  for (const Case& c : suite.cases) {
+    const Case* p = &c;
+    benchmark::RegisterBenchmark(c.name.c_str(), [p](benchmark::State& state) {
+      for (auto _ : state) p->body();
+    });
+  }
+  // Interleaved repetitions unless told otherwise; later flags win.
+  std::vector<char*> args(argv, argv + argc);
+  static char repetitions[] = "--benchmark_repetitions=9";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 2;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintRatios(suite.comparisons, reporter.Medians(), "ns");
+  return 0;
+}
+
+// ---- Instruction counts ----------------------------------------------------
+
+constexpr int kIcountCalls = 2000;
+
+int RunIcount(const Suite& suite) {
+#ifdef REACTANCE_HAVE_CALLGRIND
+  if (RUNNING_ON_VALGRIND == 0) {
+    std::fprintf(stderr, "core_bench --icount: run it under valgrind --tool=callgrind\n");
+    return 2;
+  }
+  for (const Case& c : suite.cases) {
+    for (int i = 0; i < 50; ++i) c.body();  // first-call costs stay out
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < kIcountCalls; ++i) c.body();
+    CALLGRIND_DUMP_STATS_AT(c.name.c_str());
+  }
+  return 0;
+#else
+  (void)suite;
+  std::fprintf(stderr, "core_bench --icount: built without valgrind/callgrind.h\n");
+  return 2;
+#endif
+}
+
+// Reads callgrind dumps: "desc: Trigger: Client Request: NAME" and "totals: IR".
+int IcountReport(int argc, char** argv, const Suite& suite) {
+  std::map<std::string, double> per_call;
+  for (int i = 0; i < argc; ++i) {
+    std::ifstream in(argv[i]);
+    std::string line, name;
+    double total = -1;
+    constexpr std::string_view kTrigger = "desc: Trigger: Client Request: ";
+    while (std::getline(in, line)) {
+      if (line.starts_with(kTrigger)) name = line.substr(kTrigger.size());
+      if (line.starts_with("totals: ")) total = std::strtod(line.c_str() + 8, nullptr);
+    }
+    if (!name.empty() && total >= 0) per_call[name] = total / kIcountCalls;
+  }
+  if (per_call.empty()) {
+    std::fprintf(stderr, "core_bench --icount-report: no client-request dumps given\n");
+    return 2;
+  }
+  std::printf("%-34s %14s\n", "case", "instructions");
+  for (const Case& c : suite.cases) {
+    const auto it = per_call.find(c.name);
+    if (it != per_call.end()) std::printf("%-34s %14.1f\n", c.name.c_str(), it->second);
+  }
+  return PrintRatios(suite.comparisons, per_call, "instr") == 0 ? 0 : 1;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::setlocale(LC_NUMERIC, "C");
+  reactance::SetDecimalSeparator(u'.');
+  const Suite suite = MakeSuite();
+  if (argc >= 2 && std::strcmp(argv[1], "--icount") == 0) return RunIcount(suite);
+  if (argc >= 2 && std::strcmp(argv[1], "--icount-report") == 0) {
+    return IcountReport(argc - 2, argv + 2, suite);
+  }
+  return RunTimings(argc, argv, suite);
+}

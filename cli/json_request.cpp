@@ -215,13 +215,7 @@ class JsonReader {
     } else {
       throw SyntaxError{};
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out += static_cast<char16_t>(0xD800 + (cp >> 10));
-      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(cp);
-    }
+    AppendUtf16(cp, out);
   }
 
   const char* p_;

@@ -19,8 +19,15 @@ if(WIN32 AND TARGET reactance AND REACTANCE_RC_FILE)
   endif()
 endif()
 
+# On Windows the program is one statically linked executable that stands alone.
+if(WIN32)
+  set(reactance_bindir .)
+else()
+  set(reactance_bindir ${CMAKE_INSTALL_BINDIR})
+endif()
 if(TARGET reactance)
-  install(TARGETS reactance RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} BUNDLE DESTINATION .)
+  install(TARGETS reactance RUNTIME DESTINATION ${reactance_bindir} COMPONENT program
+          BUNDLE DESTINATION . COMPONENT program)
   if(UNIX AND NOT APPLE AND REACTANCE_DESKTOP_FILE)
     install(FILES ${REACTANCE_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES ${REACTANCE_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -37,19 +44,55 @@ if(TARGET reactance-cli)
   install(TARGETS reactance-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 
-# A Debian package: cpack -G DEB in the build folder.
-set(CPACK_GENERATOR DEB)
+# On Linux: a manual page for each program, and the copyright and changelog
+# files the Debian package carries, compressed as Debian's policy asks.
+if(UNIX AND NOT APPLE AND (TARGET reactance OR TARGET reactance-cli))
+  find_program(REACTANCE_GZIP gzip REQUIRED)
+  string(TOLOWER "${REACTANCE_SITE_NAME}" REACTANCE_SITE_NAME_LOWER)
+  set(doc_out ${CMAKE_BINARY_DIR}/doc)
+  configure_file(res/debian/copyright.in ${doc_out}/copyright @ONLY)
+  configure_file(res/debian/changelog.in ${doc_out}/changelog @ONLY)
+  set(compressed ${doc_out}/changelog.gz)
+  foreach(program IN ITEMS reactance reactance-cli)
+    if(TARGET ${program})
+      configure_file(res/man/${program}.1.in ${doc_out}/${program}.1 @ONLY)
+      list(APPEND compressed ${doc_out}/${program}.1.gz)
+      install(FILES ${doc_out}/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+  endforeach()
+  foreach(file IN LISTS compressed)
+    string(REGEX REPLACE "\\.gz$" "" source ${file})
+    # -n: no name or time stamp inside, so the package is the same on every build.
+    add_custom_command(OUTPUT ${file} COMMAND ${REACTANCE_GZIP} -9nkf ${source} DEPENDS ${source} VERBATIM)
+  endforeach()
+  add_custom_target(reactance_docs ALL DEPENDS ${compressed})
+  install(FILES ${doc_out}/copyright ${doc_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
+# A Debian package (cpack -G DEB in the build folder); on Windows a zip that
+# holds the program alone.
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};program;/")
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_PACKAGE_NAME reactance)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "${REACTANCE_SITE_NAME}")
 set(CPACK_PACKAGE_CONTACT "Reactance maintainers <reactance@${REACTANCE_SITE_NAME}>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Reactance calculator for capacitors and inductors")
+# The summary does not repeat the package's name, and no line of the long
+# description is longer than Debian's 80 columns.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "calculator for the reactance of capacitors and inductors")
 set(CPACK_PACKAGE_DESCRIPTION
-    "A small desktop calculator for alternating-current circuits: the reactance of a\n\
-capacitor or an inductor from its capacitance or inductance and the frequency, and\n\
-back. The user interface is in Russian. Comes with reactance-cli, a headless\n\
-driver for shells and scripts.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    "A small desktop calculator for alternating-current circuits: the\n\
+reactance of a capacitor or an inductor from its capacitance or\n\
+inductance and the frequency, and back. The user interface is in\n\
+Russian. Comes with reactance-cli, a headless driver for shells and\n\
+scripts.")
+if(NOT WIN32)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+endif()
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")

@@ -44,14 +44,27 @@ bool PromptIfEmpty(TFieldPort& port, std::string_view first, std::string_view se
 // The reactance result of CalcXc and CalcXL: formatted in ohms first, read back
 // from that text, divided and formatted again.
 void WriteReactanceResult(TFieldPort& port, std::string_view selector, std::string_view field,
-                          const std::u16string& ohms_text) {
+                          std::u16string_view ohms_text) {
   for (const Unit& unit : kReactanceUnits) {
     if (!SelectorIs(port, selector, unit)) continue;
     if (unit.factor == 1) {
       port.WriteField(field, ohms_text);
     } else {
-      port.WriteField(field, FormatNumberText(ParseNumberText(ohms_text) / Factor(unit)));
+      port.WriteField(field, NumberText(ParseNumberText(ohms_text) / Factor(unit)).View());
     }
+  }
+}
+
+// The result of CalcC and CalcL: every unit of the group is tested, each
+// reading the selector anew; on a match the value in that unit is written and
+// the field enabled.
+template <class ValueIn>
+void WriteScaledResult(TFieldPort& port, const TabInput& result, std::span<const Unit> group,
+                       ValueIn value_in) {
+  for (const Unit& unit : group) {
+    if (!SelectorIs(port, result.selector, unit)) continue;
+    port.WriteField(result.field, NumberText(value_in(unit)).View());
+    port.EnableField(result.field);
   }
 }
 
@@ -62,14 +75,14 @@ void CalcXc(TFieldPort& port) {
   const TabInput& reactance = kTabs[0].result;
   const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
   if (PromptIfEmpty(port, capacitance.field, frequency.field)) return;
-  std::u16string result;
+  NumberText result;
   for (const Unit& unit : kCapacitanceUnits) {
     if (!SelectorIs(port, capacitance.selector, unit)) continue;
     const Extended c = ParseNumberText(port.ReadField(capacitance.field));
-    result = FormatNumberText(Factor(unit) / ((c * kTwoPi) * f));
+    result = NumberText(Factor(unit) / ((c * kTwoPi) * f));
     port.EnableField(reactance.field);
   }
-  WriteReactanceResult(port, reactance.selector, reactance.field, result);
+  WriteReactanceResult(port, reactance.selector, reactance.field, result.View());
 }
 
 void CalcC(TFieldPort& port) {
@@ -78,32 +91,29 @@ void CalcC(TFieldPort& port) {
   const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
   const Extended xc = ReadScaledInput(port, reactance.selector, reactance.field, kReactanceUnits);
   if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
-  for (const Unit& unit : kCapacitanceUnits) {
-    if (!SelectorIs(port, capacitance.selector, unit)) continue;
-    port.WriteField(capacitance.field, FormatNumberText(Factor(unit) / ((kTwoPi * xc) * f)));
-    port.EnableField(capacitance.field);
-  }
+  WriteScaledResult(port, capacitance, kCapacitanceUnits,
+                    [&](const Unit& unit) { return Factor(unit) / ((kTwoPi * xc) * f); });
 }
 
 void CalcXL(TFieldPort& port) {
   const auto& [inductance, frequency] = kTabs[2].inputs;
   const TabInput& reactance = kTabs[2].result;
   const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
-  std::u16string result;
+  NumberText result;
   if (!PromptIfEmpty(port, inductance.field, frequency.field)) {
     for (const Unit& unit : kInductanceUnits) {
       const bool matched = SelectorIs(port, inductance.selector, unit);
       if (matched) {
         const Extended l = ParseNumberText(port.ReadField(inductance.field));
         const Extended p = (l * kTwoPi) * f;
-        result = FormatNumberText(unit.factor == 1 ? p : p / Factor(unit));
+        result = NumberText(unit.factor == 1 ? p : p / Factor(unit));
       }
       // The millihenry and henry tests enable the result field whether or not
       // they matched; the smaller units enable it only on a match.
       if (matched || unit.factor <= 1000) port.EnableField(reactance.field);
     }
   }
-  WriteReactanceResult(port, reactance.selector, reactance.field, result);
+  WriteReactanceResult(port, reactance.selector, reactance.field, result.View());
 }
 
 void CalcL(TFieldPort& port) {
@@ -112,12 +122,10 @@ void CalcL(TFieldPort& port) {
   const Extended xl = ReadScaledInput(port, reactance.selector, reactance.field, kReactanceUnits);
   const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
   if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
-  for (const Unit& unit : kInductanceUnits) {
-    if (!SelectorIs(port, inductance.selector, unit)) continue;
+  WriteScaledResult(port, inductance, kInductanceUnits, [&](const Unit& unit) {
     const Extended r = xl / (kTwoPi * f);
-    port.WriteField(inductance.field, FormatNumberText(unit.factor == 1 ? r : r * Factor(unit)));
-    port.EnableField(inductance.field);
-  }
+    return unit.factor == 1 ? r : r * Factor(unit);
+  });
 }
 
 }  // namespace reactance

@@ -265,12 +265,6 @@ Fault DivideFinite(const Unpacked& ua, const Unpacked& ub, bool sign, WideDivide
 
 }  // namespace
 
-Extended Extended::FromUInt64(std::uint64_t value) noexcept {
-  if (value == 0) return Extended();
-  const int shift = std::countl_zero(value);
-  return Make(false, static_cast<std::uint16_t>(kBias + 63 - shift), value << shift);
-}
-
 Extended Extended::FromInt64(std::int64_t value) noexcept {
   const u64 magnitude = value < 0 ? 0 - static_cast<u64>(value) : static_cast<u64>(value);
   const Extended x = FromUInt64(magnitude);
@@ -304,6 +298,13 @@ Extended Extended::QuietNaN() noexcept {
 
 Fault Extended::Add(const Extended& a, const Extended& b, Extended& out) noexcept {
   Unpacked ua, ub;
+  if (UnpackNormal(a, ua) && UnpackNormal(b, ub)) {
+    const bool swap = MagnitudeLess(ua, ub);
+    const Unpacked& big = swap ? ub : ua;
+    const Unpacked& small = swap ? ua : ub;
+    return ua.sign == ub.sign ? AddMagnitudes(big, small, out)
+                              : SubtractMagnitudes(big, small, out);
+  }
   const Class ca = Classify(a, ua), cb = Classify(b, ub);
   Fault fault = Fault::kNone;
   if (ScreenUnsupported(ca, cb, fault)) return fault;
@@ -334,6 +335,11 @@ Fault Extended::Sub(const Extended& a, const Extended& b, Extended& out) noexcep
 }
 
 Fault Extended::Mul(const Extended& a, const Extended& b, Extended& out) noexcept {
+  NormalParts na, nb;
+  if (SplitNormal(a, na) && SplitNormal(b, nb) && MultiplyNormal(na, nb, na)) {
+    out = JoinNormal(na);
+    return Fault::kNone;
+  }
   Unpacked ua, ub;
   if (UnpackNormal(a, ua) && UnpackNormal(b, ub)) return MultiplyFinite(ua, ub, out);
   const Class ca = Classify(a, ua), cb = Classify(b, ub);
@@ -428,7 +434,8 @@ Fault Extended::RoundToDouble(const Extended& a, Extended& out) noexcept {
 
 Extended Extended::RoundedToDouble() const {
   Extended out;
-  RaiseFault(RoundToDouble(*this, out));
+  const Fault fault = RoundToDouble(*this, out);
+  if (fault != Fault::kNone) RaiseFault(fault);
   return out;
 }
 
@@ -492,7 +499,8 @@ namespace {
 template <Fault (*Op)(const Extended&, const Extended&, Extended&) noexcept>
 Extended Checked(const Extended& a, const Extended& b) {
   Extended out;
-  RaiseFault(Op(a, b, out));
+  const Fault fault = Op(a, b, out);
+  if (fault != Fault::kNone) RaiseFault(fault);
   return out;
 }
 }  // namespace

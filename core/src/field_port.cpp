@@ -1,5 +1,8 @@
 #include "reactance/field_port.hpp"
 
+#include <bit>
+#include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "reactance/tabs.hpp"
@@ -7,72 +10,142 @@
 
 namespace reactance {
 
-std::optional<FieldId> FieldByName(std::string_view name) noexcept {
-  FieldId id;
-  std::string_view digits;
-  if (name.starts_with("ComboBox")) {
-    id.selector = true;
-    digits = name.substr(8);
-  } else if (name.starts_with("Edit")) {
-    digits = name.substr(4);
+namespace {
+
+// Slot of a control name, edits 0..11 and selectors 12..23, or -1. The names
+// are few and fixed, so a word compare and the digits settle it.
+inline int SlotIndex(std::string_view name) noexcept {
+  const std::size_t n = name.size();
+  const char* const p = name.data();
+  std::size_t at;
+  int base;
+  if ((n == 5 || n == 6) && std::memcmp(p, "Edit", 4) == 0) {
+    at = 4;
+    base = 0;
+  } else if ((n == 9 || n == 10) && std::memcmp(p, "ComboBox", 8) == 0) {
+    at = 8;
+    base = 12;
   } else {
-    return std::nullopt;
+    return -1;
   }
-  if (digits.empty() || digits.size() > 2 || digits[0] == '0') return std::nullopt;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    id.number = id.number * 10 + (c - '0');
-  }
-  if (id.number < 1 || id.number > 12) return std::nullopt;
-  return id;
+  const unsigned first = static_cast<unsigned>(p[at]) - '0';
+  if (n == at + 1) return first >= 1 && first <= 9 ? base + static_cast<int>(first) - 1 : -1;
+  const unsigned second = static_cast<unsigned>(p[at + 1]) - '0';
+  return first == 1 && second <= 2 ? base + 9 + static_cast<int>(second) : -1;
 }
 
-// The window's start state is worked out once; each port starts as a copy, which
-// keeps a whole calculation run against a fresh port cheap.
-const TMemoryPort& TMemoryPort::StartState() {
-  static const TMemoryPort start = [] {
-    TMemoryPort port(0);
+}  // namespace
+
+std::optional<FieldId> FieldByName(std::string_view name) noexcept {
+  const int slot = SlotIndex(name);
+  if (slot < 0) return std::nullopt;
+  return FieldId{slot >= 12, slot % 12 + 1};
+}
+
+namespace {
+
+constexpr std::size_t kEditSlots = 12;
+
+// The window's start texts by slot, worked out once: fields empty, selectors
+// at their start texts.
+const std::array<std::u16string, 24>& StartTexts() {
+  static const std::array<std::u16string, 24> texts = [] {
+    std::array<std::u16string, 24> out;
     for (const UnitSelector& selector : UnitSelectors()) {
-      port.At(selector.name).text = selector.start_text;
+      const auto id = FieldByName(selector.name);
+      out[kEditSlots + static_cast<std::size_t>(id->number - 1)] = selector.start_text;
     }
-    for (const Tab& tab : kTabs) port.At(tab.result.field).enabled = false;
-    return port;
+    return out;
   }();
-  return start;
+  return texts;
 }
 
-TMemoryPort::TMemoryPort() : TMemoryPort(StartState()) {
-  effects_.reserve(8);  // more than any run makes
+// Everything enabled but the result fields.
+std::uint32_t StartEnabled() noexcept {
+  std::uint32_t enabled = (std::uint32_t{1} << 24) - 1;
+  for (const Tab& tab : kTabs) {
+    enabled &= ~(std::uint32_t{1} << (FieldByName(tab.result.field)->number - 1));
+  }
+  return enabled;
 }
 
-TMemoryPort::Slot& TMemoryPort::At(std::string_view name) {
-  const auto id = FieldByName(name);
-  if (!id) throw std::out_of_range("no such field: " + std::string(name));
-  return (id->selector ? selectors_ : edits_)[static_cast<std::size_t>(id->number - 1)];
+}  // namespace
+
+TMemoryPort::TMemoryPort() : start_texts_(&StartTexts()) {
+  static const std::uint32_t start_enabled = StartEnabled();
+  enabled_ = start_enabled;
 }
 
-const TMemoryPort::Slot& TMemoryPort::At(std::string_view name) const {
-  return const_cast<TMemoryPort*>(this)->At(name);
+TMemoryPort::~TMemoryPort() {
+  for (std::uint32_t own = own_text_; own != 0; own &= own - 1) {
+    texts_[static_cast<std::size_t>(std::countr_zero(own))].text.~basic_string();
+  }
 }
 
-void TMemoryPort::SetText(std::string_view name, std::u16string_view text) { At(name).text = text; }
-const std::u16string& TMemoryPort::Text(std::string_view name) const { return At(name).text; }
-bool TMemoryPort::IsEnabled(std::string_view name) const { return At(name).enabled; }
+namespace {
 
-std::u16string TMemoryPort::ReadField(std::string_view name) { return At(name).text; }
+[[noreturn]] void NoSuchField(std::string_view name) {
+  throw std::out_of_range("no such field: " + std::string(name));
+}
+
+}  // namespace
+
+inline std::size_t TMemoryPort::SlotOf(std::string_view name) {
+  const int slot = SlotIndex(name);
+  if (slot < 0) NoSuchField(name);
+  return static_cast<std::size_t>(slot);
+}
+
+void TMemoryPort::SetText(std::string_view name, std::u16string_view text) {
+  SetTextAt(SlotOf(name), text);
+}
+
+inline void TMemoryPort::SetTextAt(std::size_t slot, std::u16string_view text) {
+  const std::uint32_t bit = std::uint32_t{1} << slot;
+  if ((own_text_ & bit) != 0) {
+    texts_[slot].text = text;
+  } else {
+    new (&texts_[slot].text) std::u16string(text);
+    own_text_ |= bit;
+  }
+}
+
+inline const std::u16string& TMemoryPort::TextAt(std::size_t slot) const {
+  return (own_text_ >> slot & 1) != 0 ? texts_[slot].text : (*start_texts_)[slot];
+}
+
+const std::u16string& TMemoryPort::Text(std::string_view name) const {
+  return TextAt(SlotOf(name));
+}
+
+bool TMemoryPort::IsEnabled(std::string_view name) const {
+  return (enabled_ >> SlotOf(name) & 1) != 0;
+}
+
+std::u16string TMemoryPort::ReadField(std::string_view name) { return TextAt(SlotOf(name)); }
+
+// Effects are filled in place: no temporaries to move into the list.
+PortEffect& TMemoryPort::AddEffect(PortEffect::Kind kind) {
+  if (effects_.empty()) effects_.reserve(4);  // more than a run makes
+  PortEffect& effect = effects_.emplace_back();
+  effect.kind = kind;
+  return effect;
+}
 
 void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
-  At(name).text = text;
-  effects_.push_back({PortEffect::Kind::kWriteField, std::string(name), std::u16string(text)});
+  SetTextAt(SlotOf(name), text);
+  PortEffect& effect = AddEffect(PortEffect::Kind::kWriteField);
+  effect.field = name;
+  effect.text = text;
 }
 
 void TMemoryPort::EnableField(std::string_view name) {
-  At(name).enabled = true;
-  effects_.push_back({PortEffect::Kind::kEnableField, std::string(name), {}});
+  enabled_ |= std::uint32_t{1} << SlotOf(name);
+  AddEffect(PortEffect::Kind::kEnableField).field = name;
 }
 
 void TMemoryPort::ShowPrompt(std::u16string_view text) {
-  effects_.push_back({PortEffect::Kind::kShowPrompt, {}, std::u16string(text)});
+  AddEffect(PortEffect::Kind::kShowPrompt).text = text;
 }
 
 }  // namespace reactance

@@ -1,10 +1,12 @@
 #include "reactance/number_text.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
 #include <clocale>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "reactance/errors.hpp"
@@ -29,6 +31,38 @@ constexpr auto kMiddleDivisors = PrepareAll(kMiddlePowers);
 constexpr auto kLargeDivisors = PrepareAll(kLargePowers);
 
 std::atomic<char16_t> g_separator{u'.'};
+
+// The powers taken apart once, for the short way of scaling.
+template <std::size_t N>
+constexpr std::array<NormalParts, N> SplitAll(const Extended (&powers)[N]) {
+  std::array<NormalParts, N> out{};
+  for (std::size_t i = 0; i < N; ++i) SplitNormal(powers[i], out[i]);
+  return out;
+}
+constexpr auto kSmallParts = SplitAll(kSmallPowers);
+constexpr auto kMiddleParts = SplitAll(kMiddlePowers);
+constexpr auto kLargeParts = SplitAll(kLargePowers);
+
+// The scaling steps of ScaleByPowerOfTen for 0 < |e| < 5120 on a normal value,
+// the short way: false as soon as a step leaves the normal range (m is then
+// spoiled, and the caller starts again from its value the general way).
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool
+ScaleNormal(NormalParts& m, int e) noexcept {
+  const unsigned k = static_cast<unsigned>(e > 0 ? e : -e);
+  const unsigned small = k % 32, middle = (k / 32) % 16, large = k / 512;
+  // Multiplying or dividing by 10^0 is exact, so that step can be left out.
+  if (e > 0) {
+    return (small == 0 || MultiplyNormal(m, kSmallParts[small], m)) &&
+           (middle == 0 || MultiplyNormal(m, kMiddleParts[middle - 1], m)) &&
+           (large == 0 || MultiplyNormal(m, kLargeParts[large - 1], m));
+  }
+  return (small == 0 || DivideNormal(m, kSmallDivisors[small], m)) &&
+         (middle == 0 || DivideNormal(m, kMiddleDivisors[middle - 1], m)) &&
+         (large == 0 || DivideNormal(m, kLargeDivisors[large - 1], m));
+}
 
 constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
 
@@ -86,14 +120,20 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
     x = Extended();
     return Fault::kNone;
   }
+  if (e >= 5120) return Fault::kInvalidOp;  // beyond the tables; no reading or writing gets here
+  NormalParts m;
+  if (SplitNormal(x, m) && ScaleNormal(m, e)) {
+    x = JoinNormal(m);
+    return Fault::kNone;
+  }
   const unsigned k = static_cast<unsigned>(e > 0 ? e : -e);
   const unsigned small = k % 32, middle = (k / 32) % 16, large = k / 512;
-  // Multiplying or dividing by 10^0 is exact, so that step can be left out.
   Fault fault = Fault::kNone;
   if (e > 0) {
     if (small != 0) fault = Extended::Mul(x, kSmallPowers[small], x);
-    if (fault == Fault::kNone && middle != 0)
+    if (fault == Fault::kNone && middle != 0) {
       fault = Extended::Mul(x, kMiddlePowers[middle - 1], x);
+    }
     if (fault == Fault::kNone && large != 0) fault = Extended::Mul(x, kLargePowers[large - 1], x);
   } else {
     if (small != 0) fault = Extended::DivPrepared(x, kSmallDivisors[small], x);
@@ -109,65 +149,189 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
 
 namespace {
 
-// m / 10^k for an integer m >= 1 and 1 <= k <= 19, rounded exactly as the
-// general division rounds it. The quotient is always a normal number, which
-// leaves out every special case of the general operation.
-Extended DividePlainDecimal(std::uint64_t m, unsigned k) noexcept {
-  constexpr std::uint64_t kTop = 0x8000000000000000ULL;
-  const PreparedDivisor& divisor = kSmallDivisors[k];
-  const std::uint64_t v = divisor.value.Significand();
-  const int shift = std::countl_zero(m);
-  std::uint64_t rem = m << shift;
-  const bool leading = rem >= v;
-  if (leading) rem -= v;
-  std::uint64_t sig = DivideWideByReciprocal(rem, 0, v, divisor.reciprocal, rem);
-  int exponent =
-      (63 - shift) - (divisor.value.ExponentField() - Extended::kBias) - (leading ? 0 : 1);
-  // What is left, rem / v, decides the rounding: at least a half, and beyond it.
-  const std::uint64_t complement = v - rem;
-  const bool half = rem >= complement;
-  bool guard = half;
-  bool rest = half ? rem != complement : rem != 0;
-  if (leading) {
-    guard = (sig & 1) != 0;
-    rest = rem != 0;
-    sig = (sig >> 1) | kTop;
+// Digits taken from the left, m := m * 10 + digit with each step rounded. While
+// m stays below 2^64 every step is exact and plain integers do it; past that a
+// step is a rounded multiplication by ten and a rounded addition of the digit.
+class DigitRun {
+ public:
+  // Takes the digits at p and returns where they end.
+  const char16_t* Take(const char16_t* p, const char16_t* end) noexcept {
+    if (!wide_) {
+      if constexpr (std::endian::native == std::endian::little) {
+        while (end - p >= 4 && small_ <= kExactLimitForFour) {
+          std::uint64_t chunk;
+          std::memcpy(&chunk, p, sizeof chunk);
+          const std::uint64_t four = FourDigits(chunk);
+          if (four > 9999) break;
+          small_ = small_ * 10000 + four;
+          p += 4;
+        }
+      }
+      for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned>(*p) - u'0';
+        if (digit > 9) return p;
+        if (small_ > kExactLimit) {
+          Widen();
+          break;
+        }
+        small_ = small_ * 10 + digit;
+      }
+    }
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) break;
+      if (in_range_ && !PushRounded(digit)) in_range_ = false;
+    }
+    return p;
   }
-  if (guard && (rest || (sig & 1) != 0) && ++sig == 0) {
-    sig = kTop;
-    ++exponent;
-  }
-  return Extended::FromBits(static_cast<std::uint16_t>(exponent + Extended::kBias), sig);
-}
 
-// The usual field text: an optional "-", at most 19 digits with at most one
-// separator among them, nothing else. Its digit value is exact in 64 bits, so
-// the reading rules come down to one scaling step. Returns false for anything
-// else, which the general reader then handles.
-bool TryParsePlainDecimal(std::u16string_view text, char16_t separator, Extended& value) noexcept {
-  std::size_t i = 0;
-  const std::size_t n = text.size();
-  const bool negative = n != 0 && text[0] == u'-';
-  if (negative) i = 1;
-  if (n - i > 20 || n == i) return false;
-  std::uint64_t digits = 0;
-  int fraction_digits = -1;  // -1 until the separator is seen
-  for (; i < n; ++i) {
-    const char16_t c = text[i];
-    if (IsDigit(c)) {
-      digits = digits * 10 + static_cast<unsigned>(c - u'0');
-      if (fraction_digits >= 0) ++fraction_digits;
-    } else if (c == separator && fraction_digits < 0) {
-      fraction_digits = 0;
-    } else {
+  // False once a step overflowed.
+  bool InRange() const noexcept { return in_range_; }
+  bool IsZero() const noexcept { return !wide_ && small_ == 0; }
+  Extended Value() const noexcept { return JoinNormal(Parts()); }
+  // The value taken apart; not for zero.
+  NormalParts Parts() const noexcept {
+    if (wide_) return m_;
+    const int shift = std::countl_zero(small_);
+    return {false, 63 - shift, small_ << shift};
+  }
+
+ private:
+  static constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
+  static constexpr std::uint64_t kExactLimitForFour = (UINT64_MAX - 9999) / 10000;
+
+  // Four UTF-16 code units read as one little-endian word, the first in the low
+  // lanes: their value when all four are digits, else something above 9999.
+  static constexpr std::uint64_t FourDigits(std::uint64_t chunk) noexcept {
+    constexpr std::uint64_t kLanes = 0x0001000100010001ULL;
+    // Each lane 0x0030..0x003F, and its low four bits at most 9.
+    if ((chunk & (0xFFF0 * kLanes)) != 0x0030 * kLanes) return UINT64_MAX;
+    const std::uint64_t digits = chunk & (0x000F * kLanes);
+    if (((digits + 6 * kLanes) & (0x0010 * kLanes)) != 0) return UINT64_MAX;
+    // Pairs in 32-bit lanes (first*10 + second), then the two pairs.
+    const std::uint64_t pairs = (digits * 10 + (digits >> 16)) & 0x0000FFFF0000FFFFULL;
+    return (pairs & 0xFFFF) * 100 + (pairs >> 32);
+  }
+
+  void Widen() noexcept {
+    wide_ = true;
+    const int shift = std::countl_zero(small_);  // small_ > kExactLimit, so not zero
+    m_ = {false, 63 - shift, small_ << shift};
+  }
+
+  // m is at least 2^63 here, so a whole number whose last place is 2^(exp - 63).
+  bool PushRounded(unsigned digit) noexcept {
+    constexpr NormalParts kTen{false, 3, 0xA000000000000000ULL};
+    if (!MultiplyNormal(m_, kTen, m_)) return false;  // only an overflow can stop it
+    const int last_place = m_.exp - 63;
+    // A digit below half the last place rounds away; from 2^5 on it always is.
+    if (digit == 0 || last_place >= 5) return true;
+    if (last_place < 0) return false;  // never: m only grows
+    // The exact sum in 128 bits, then one rounding.
+    std::uint64_t hi = last_place == 0 ? 0 : m_.sig >> (64 - last_place);
+    std::uint64_t lo = (m_.sig << last_place) + digit;
+    if (lo < digit) ++hi;
+    const int lead = hi != 0 ? std::countl_zero(hi) : 64;
+    if (lead == 64) {
+      hi = lo;
+      lo = 0;
+    } else if (lead != 0) {
+      hi = (hi << lead) | (lo >> (64 - lead));
+      lo <<= lead;
+    }
+    return RoundNormal(hi, lo, false, 127 - lead, m_);
+  }
+
+  std::uint64_t small_ = 0;
+  bool wide_ = false;
+  bool in_range_ = true;
+  NormalParts m_;
+};
+
+// The reading rules in one pass over the text, with integers and the short
+// ways of the arithmetic where they give the same bits as the general
+// operations; detail::TryParseNumberTextGeneral is the plain version.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool
+ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
+  const char16_t* p = text.data();
+  const char16_t* const end = p + text.size();
+  // Whole numbers of up to three digits, the most common field texts, before
+  // anything else.
+  if (text.size() - 1 < 3) {
+    std::uint32_t whole = 0;
+    for (; p != end; ++p) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) break;
+      whole = whole * 10 + digit;
+    }
+    if (p == end) {
+      value = Extended::FromUInt64(whole);
+      return true;
+    }
+    p = text.data();
+  }
+  while (p != end && *p == u' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == u'+' || *p == u'-')) {
+    negative = *p == u'-';
+    ++p;
+  }
+  const char16_t* const number_start = p;
+  DigitRun digits;
+  p = digits.Take(p, end);
+  if (p == end && p != number_start) {  // a whole number, the most common text
+    if (!digits.InRange()) return false;
+    const Extended whole = digits.IsZero() ? Extended() : digits.Value();
+    value = negative ? whole.Negated() : whole;
+    return true;
+  }
+  std::int64_t fraction_digits = 0;
+  if (p != end && *p == separator) {
+    const char16_t* const fraction_start = ++p;
+    p = digits.Take(p, end);
+    fraction_digits = std::min<std::int64_t>(p - fraction_start, INT32_MAX);
+  }
+  if (p == number_start) return false;
+  int exponent = 0;
+  if (p != end && (*p == u'E' || *p == u'e')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p != end && (*p == u'+' || *p == u'-')) {
+      exponent_negative = *p == u'-';
+      ++p;
+    }
+    // Taking stops right after the digit that brings the value to 500 or more.
+    while (p != end) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) break;
+      exponent = exponent * 10 + static_cast<int>(digit);
+      ++p;
+      if (exponent >= 500) break;
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  while (p != end && *p == u' ') ++p;
+  if (p != end || !digits.InRange()) return false;
+
+  Extended result;  // zero stays +0 whatever the scaling
+  if (!digits.IsZero()) {
+    const std::int64_t e = exponent - fraction_digits;
+    if (e > -5120 && e < 5120) {
+      NormalParts m = digits.Parts();
+      if (e == 0 || ScaleNormal(m, static_cast<int>(e))) {
+        result = JoinNormal(m);
+        value = negative ? result.Negated() : result;
+        return true;
+      }
+    }
+    result = digits.Value();
+    if (ScaleByPowerOfTen(result, e < -5120 ? -5120 : static_cast<int>(e)) != Fault::kNone) {
       return false;
     }
   }
-  const std::size_t digit_count = n - (negative ? 1 : 0) - (fraction_digits >= 0 ? 1 : 0);
-  if (digit_count == 0 || digit_count > 19) return false;
-  const Extended result = fraction_digits > 0 && digits != 0
-                              ? DividePlainDecimal(digits, static_cast<unsigned>(fraction_digits))
-                              : Extended::FromUInt64(digits);
   value = negative ? result.Negated() : result;
   return true;
 }
@@ -175,9 +339,7 @@ bool TryParsePlainDecimal(std::u16string_view text, char16_t separator, Extended
 }  // namespace
 
 bool TryParseNumberText(std::u16string_view text, Extended& value) noexcept {
-  const char16_t separator = DecimalSeparator();
-  return TryParsePlainDecimal(text, separator, value) ||
-         detail::TryParseNumberTextGeneral(text, separator, value);
+  return ReadNumberText(text, DecimalSeparator(), value);
 }
 
 bool detail::TryParseNumberTextGeneral(std::u16string_view text, char16_t separator,
@@ -235,11 +397,11 @@ bool detail::TryParseNumberTextGeneral(std::u16string_view text, char16_t separa
 
 Extended ParseNumberText(std::u16string_view text) {
   Extended value;
-  if (!TryParseNumberText(text, value)) throw EConvertError::ForText(text);
+  if (!ReadNumberText(text, DecimalSeparator(), value)) throw EConvertError::ForText(text);
   return value;
 }
 
-std::u16string FormatNumberText(const Extended& value) {
+std::u16string detail::FormatNumberTextGeneral(const Extended& value) {
   if (value.IsNaN()) return u"NAN";
   if (value.IsInfinity()) return value.IsNegative() ? u"-INF" : u"INF";
 
@@ -337,6 +499,157 @@ std::u16string FormatNumberText(const Extended& value) {
     while (m > 0) out += static_cast<char16_t>(exponent_digits[--m]);
   }
   return out;
+}
+
+namespace {
+
+// "00" to "99", for writing two digits at a time.
+constexpr std::array<char16_t, 200> kDigitPairs = [] {
+  std::array<char16_t, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char16_t>(u'0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char16_t>(u'0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Writes n > 0 in decimal so that it ends just before `end`; returns its start.
+char16_t* WriteDecimal(std::uint64_t n, char16_t* end) noexcept {
+  while (n >= 100) {
+    const std::size_t pair = 2 * static_cast<std::size_t>(n % 100);
+    n /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  }
+  if (n >= 10) {
+    *--end = kDigitPairs[2 * n + 1];
+    *--end = kDigitPairs[2 * n];
+  } else {
+    *--end = static_cast<char16_t>(u'0' + n);
+  }
+  return end;
+}
+
+}  // namespace
+
+// The same steps as the general version, on integers: the raw digits are one
+// 64-bit integer, the correction above 10^18 is its rounded tenth (N / 10 has
+// at least three bits below the point in the extended format, so rounding it
+// there first never moves it across a half), and the text is built in place.
+std::u16string FormatNumberText(const Extended& value) {
+  const NumberText text(value);
+  return std::u16string(text.View());
+}
+
+NumberText::NumberText(const Extended& value) noexcept {
+  auto set = [this](std::u16string_view text) {
+    std::copy(text.begin(), text.end(), chars_);
+    size_ = text.size();
+  };
+  // Not the common case; a string of up to 23 characters is all it costs.
+  auto general = [&] { set(detail::FormatNumberTextGeneral(value)); };
+  if (value.IsSpecial()) {
+    general();
+    return;
+  }
+  // Unnormal encodings still have a value; bring them to the normal form first.
+  std::uint64_t sig = value.Significand();
+  int binary_exponent = (value.ExponentField() == 0 ? 1 : value.ExponentField()) - Extended::kBias;
+  if (sig == 0) {
+    set(u"0");
+    return;
+  }
+  const int lead = std::countl_zero(sig);
+  sig <<= lead;
+  binary_exponent -= lead;
+  if (binary_exponent < kMinNormalExponent) {
+    set(u"0");
+    return;
+  }  // below the normal range
+
+  const std::int64_t product = static_cast<std::int64_t>(binary_exponent) * 19728;
+  int d = static_cast<int>(product >= 0 ? product / 65536 : -((-product + 65535) / 65536)) + 1;
+  NormalParts scaled{false, binary_exponent, sig};
+  if (d != 18 && !ScaleNormal(scaled, 18 - d)) {
+    general();
+    return;
+  }
+  // About 10^17..10^19, so 56 <= exp <= 63: round to an integer, ties to even.
+  if (scaled.exp < 0 || scaled.exp > 63) {
+    general();
+    return;
+  }
+  const int drop = 63 - scaled.exp;
+  std::uint64_t n = drop == 0 ? scaled.sig : scaled.sig >> drop;
+  if (drop != 0) {
+    const std::uint64_t rest = scaled.sig << (64 - drop);
+    if (rest > 0x8000000000000000ULL || (rest == 0x8000000000000000ULL && (n & 1) != 0)) ++n;
+  }
+  constexpr std::uint64_t kTenTo17 = 100000000000000000ULL;
+  if (n >= 10 * kTenTo17) {
+    const std::uint64_t tenth = n / 10, last = n % 10;
+    n = tenth + (last > 5 || (last == 5 && (tenth & 1) != 0) ? 1 : 0);
+    ++d;
+  }
+  // 18 raw digits, or 17 for some values far below 1.
+  if (n < kTenTo17 / 10) {
+    general();
+    return;
+  }
+  const bool eighteen = n >= kTenTo17;
+  int x = eighteen ? d : d - 1;
+  // Fifteen digits, the sixteenth rounding half up; later raw digits never count.
+  const std::uint64_t sixteen = eighteen ? n / 100 : n / 10;
+  std::uint64_t top = sixteen / 10 + (sixteen % 10 >= 5 ? 1 : 0);
+  if (top == 1000000000000000ULL) {  // carried out of the first digit
+    top = 1;
+    ++x;
+  }
+  while (top % 10 == 0) top /= 10;
+  char16_t digit_buffer[20];
+  char16_t* const digits_end = digit_buffer + std::size(digit_buffer);
+  const char16_t* const digits = WriteDecimal(top, digits_end);
+  const int count = static_cast<int>(digits_end - digits);
+
+  const char16_t separator = DecimalSeparator();
+  char16_t* out = chars_;
+  if (value.IsNegative()) *out++ = u'-';
+  auto put = [&](const char16_t* from, int length) {
+    std::copy(from, from + length, out);
+    out += length;
+  };
+  if (x >= -3 && x <= 0) {
+    *out++ = u'0';
+    *out++ = separator;
+    for (int k = 0; k < -x; ++k) *out++ = u'0';
+    put(digits, count);
+  } else if (x >= 1 && x <= 15) {
+    if (count <= x) {
+      put(digits, count);
+      for (int k = count; k < x; ++k) *out++ = u'0';
+    } else {
+      put(digits, x);
+      *out++ = separator;
+      put(digits + x, count - x);
+    }
+  } else {
+    *out++ = digits[0];
+    if (count > 1) {
+      *out++ = separator;
+      put(digits + 1, count - 1);
+    }
+    *out++ = u'E';
+    int shown = x - 1;
+    if (shown < 0) {
+      *out++ = u'-';
+      shown = -shown;
+    }
+    char16_t exponent_buffer[8];
+    char16_t* const exponent_end = exponent_buffer + std::size(exponent_buffer);
+    const char16_t* const exponent = WriteDecimal(static_cast<std::uint64_t>(shown), exponent_end);
+    put(exponent, static_cast<int>(exponent_end - exponent));
+  }
+  size_ = static_cast<std::size_t>(out - chars_);
 }
 
 }  // namespace reactance

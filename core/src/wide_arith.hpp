@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "reactance/extended.hpp"
 
@@ -10,19 +11,37 @@ namespace reactance {
 
 using u64 = std::uint64_t;
 
-// 64x64 -> 128-bit product from 32-bit halves.
+// 64x64 -> 128-bit product: the compiler's 128-bit integers where it has them,
+// else from 32-bit halves. Both are exact, so both give the same bits.
 constexpr void MultiplyWide(u64 a, u64 b, u64& hi, u64& lo) noexcept {
+#if defined(__SIZEOF_INT128__)
+  __extension__ using u128 = unsigned __int128;
+  const u128 product = static_cast<u128>(a) * b;
+  hi = static_cast<u64>(product >> 64);
+  lo = static_cast<u64>(product);
+#else
   const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
   const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
   const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
   const u64 middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
   lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
   hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+#endif
 }
 
 // Divides u1:u0 by v, where u1 < v and v has its top bit set; returns the
 // quotient and leaves the remainder (two-digit schoolbook division in base 2^32).
 constexpr u64 DivideWide(u64 u1, u64 u0, u64 v, u64& remainder) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The processor divides 128 by 64 bits in one instruction (u1 < v, so the
+  // quotient fits); the same exact quotient and remainder as below.
+  if (!std::is_constant_evaluated()) {
+    u64 quotient, rest;
+    __asm__("divq %4" : "=a"(quotient), "=d"(rest) : "a"(u0), "d"(u1), "rm"(v) : "cc");
+    remainder = rest;
+    return quotient;
+  }
+#endif
   constexpr u64 b = 1ULL << 32;
   const u64 vn1 = v >> 32, vn0 = v & 0xFFFFFFFFu;
   const u64 un1 = u0 >> 32, un0 = u0 & 0xFFFFFFFFu;
@@ -72,6 +91,93 @@ constexpr PreparedDivisor Prepare(const Extended& divisor) noexcept {
   const u64 v = divisor.Significand();
   u64 unused = 0;
   return {divisor, DivideWide(~v, ~u64{0}, v, unused)};
+}
+
+// ---- Normal numbers without the general operations' special cases ----------
+//
+// The operations below give exactly what Extended::Mul, DivPrepared and Add
+// give, but only while operands and result are normal numbers; they return
+// false otherwise, and the caller then takes the general operation from the
+// same operands.
+
+inline constexpr u64 kSignificandTop = 0x8000000000000000ULL;
+inline constexpr int kMinNormalExponent = 1 - Extended::kBias;
+inline constexpr int kMaxNormalExponent = Extended::kBias;
+
+// A normal value taken apart: value = sig * 2^(exp - 63), sig's top bit set.
+struct NormalParts {
+  bool sign = false;
+  int exp = 0;
+  u64 sig = 0;
+};
+
+constexpr bool SplitNormal(const Extended& x, NormalParts& p) noexcept {
+  const int field = x.ExponentField();
+  if (field == 0 || field == Extended::kMaxExponentField ||
+      (x.Significand() & kSignificandTop) == 0) {
+    return false;
+  }
+  p = {x.IsNegative(), field - Extended::kBias, x.Significand()};
+  return true;
+}
+
+constexpr Extended JoinNormal(const NormalParts& p) noexcept {
+  return Extended::FromBits(
+      static_cast<std::uint16_t>((p.sign ? 0x8000 : 0) | (p.exp + Extended::kBias)), p.sig);
+}
+
+// Rounds (hi:lo, plus a fraction below lo when sticky) * 2^(exp - 127), with
+// hi's top bit set, to nearest, ties to even.
+constexpr bool RoundNormal(u64 hi, u64 lo, bool sticky, int exp, NormalParts& out) noexcept {
+  if (exp < kMinNormalExponent) return false;  // a denormal rounds at another place
+  if ((lo & kSignificandTop) != 0 && ((lo << 1) != 0 || sticky || (hi & 1) != 0)) {
+    if (++hi == 0) {
+      hi = kSignificandTop;
+      ++exp;
+    }
+  }
+  if (exp > kMaxNormalExponent) return false;  // an overflow
+  out.exp = exp;
+  out.sig = hi;
+  return true;
+}
+
+constexpr bool MultiplyNormal(const NormalParts& a, const NormalParts& b,
+                              NormalParts& out) noexcept {
+  u64 hi = 0, lo = 0;
+  MultiplyWide(a.sig, b.sig, hi, lo);
+  int exp = a.exp + b.exp + 1;
+  if ((hi & kSignificandTop) == 0) {
+    hi = (hi << 1) | (lo >> 63);
+    lo <<= 1;
+    --exp;
+  }
+  out.sign = a.sign != b.sign;
+  return RoundNormal(hi, lo, false, exp, out);
+}
+
+// a / b for a divisor prepared with Prepare (b.value normal).
+constexpr bool DivideNormal(const NormalParts& a, const PreparedDivisor& b,
+                            NormalParts& out) noexcept {
+  const u64 v = b.value.Significand();
+  u64 rem = a.sig;
+  const bool leading = rem >= v;
+  if (leading) rem -= v;
+  u64 hi = DivideWideByReciprocal(rem, 0, v, b.reciprocal, rem);
+  const int exp = a.exp - (b.value.ExponentField() - Extended::kBias) - (leading ? 0 : 1);
+  // Of the rest only matters whether it reaches one half and whether anything
+  // lies beyond that; the remainder tells both.
+  const u64 complement = v - rem;
+  const bool half = rem >= complement;
+  u64 lo = half ? kSignificandTop : 0;
+  bool sticky = half ? rem != complement : rem != 0;
+  if (leading) {
+    sticky = sticky || (lo & 1) != 0;
+    lo = (lo >> 1) | (hi << 63);
+    hi = (hi >> 1) | kSignificandTop;
+  }
+  out.sign = a.sign != b.value.IsNegative();
+  return RoundNormal(hi, lo, sticky, exp, out);
 }
 
 }  // namespace reactance

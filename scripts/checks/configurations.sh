@@ -40,9 +40,11 @@ start=$SECONDS
 variant() {
   local name=$1
   shift
-  say "$name"
+  local began=$SECONDS
   build="$main_build-config-$name"
-  build_variant "$build" "$@" >"$build.log" 2>&1 || { tail -n 40 "$build.log"; fail "$name does not build"; }
+  mkdir -p "$build"
+  build_variant "$build" "$@" >"$build/build.log" 2>&1 || { tail -n 40 "$build/build.log"; fail "$name does not build"; }
+  say "$name built in $((SECONDS - began))s"
 }
 
 variant no-ui -DREACTANCE_BUILD_UI=OFF

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack from the build folder given as $1 and
 # checks it without installing it: exactly the expected files, the declared
-# dependencies, and the desktop files as the validators see them inside it.
+# dependencies, the desktop files as the validators see them inside it, and
+# lintian's verdict, where any error or warning fails.
 # scripts/clean-root-install.sh goes further and installs it into a fresh
 # Debian root (slow, needs a Debian mirror).
 set -euo pipefail
@@ -14,6 +15,7 @@ build=$(cd "$main_build" && pwd)
 require dpkg-deb dpkg
 require desktop-file-validate desktop-file-utils
 require appstreamcli appstream
+require lintian lintian
 
 out="$build/package"
 rm -rf "$out"
@@ -34,8 +36,13 @@ expected=(
   "usr/share/applications/$id.desktop"
   "usr/share/metainfo/$id.metainfo.xml"
   usr/share/icons/hicolor/scalable/apps/reactance.svg
+  usr/share/man/man1/reactance.1.gz
+  usr/share/doc/reactance/copyright
+  usr/share/doc/reactance/changelog.gz
 )
-[ "$(build_setting "$build" REACTANCE_BUILD_CLI)" = OFF ] || expected+=(usr/bin/reactance-cli)
+if [ "$(build_setting "$build" REACTANCE_BUILD_CLI)" != OFF ]; then
+  expected+=(usr/bin/reactance-cli usr/share/man/man1/reactance-cli.1.gz)
+fi
 for size in 16 22 24 32 48 64 128 256; do
   expected+=("usr/share/icons/hicolor/${size}x${size}/apps/reactance.png")
 done
@@ -83,6 +90,13 @@ icon=$(sed -n 's/^Icon=//p' "$tree/usr/share/applications/$id.desktop")
 exec=$(sed -n 's/^Exec=//p' "$tree/usr/share/applications/$id.desktop")
 [ -f "$tree/usr/share/icons/hicolor/48x48/apps/$icon.png" ] || { say "no icon '$icon'"; problems=1; }
 [ -x "$tree/usr/bin/${exec%% *}" ] || { say "Exec '$exec' is not in /usr/bin"; problems=1; }
+
+# Every tag lintian has about the package; overrides would be listed in
+# usr/share/lintian/overrides/reactance, each with its reason (there are none).
+if ! lintian --info --fail-on error,warning --display-level '>=warning' "$deb" >"$out/lintian.txt" 2>&1; then
+  cat "$out/lintian.txt"
+  problems=1
+fi
 
 [ $problems -eq 0 ] || fail "$deb"
 say "$(basename "$deb") holds ${#expected[@]} files; Depends: $depends"

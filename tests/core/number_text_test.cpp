@@ -312,15 +312,41 @@ TEST(PowersOfTen, EachEntryIsTheNearestValue) {
   for (int m = 1; m <= 9; ++m) check_up_to(512 * m, large[m - 1]);
 }
 
+// The tables reach 10^(5120 - 1); a larger exponent is refused, not read past
+// their end. Far below, the value is +0.
+TEST(PowersOfTen, ScalingRange) {
+  SeparatorScope comma(u',');
+  const Extended one = Extended::FromUInt64(1);
+  for (int e : {5120, 5121, 9999, std::numeric_limits<int>::max()}) {
+    Extended x = one;
+    EXPECT_EQ(ScaleByPowerOfTen(x, e), Fault::kInvalidOp) << e;
+    EXPECT_EQ(x, one) << e;
+  }
+  Extended x = Bits(0x3FFF + 16000, 0x8000000000000000ULL);
+  EXPECT_EQ(ScaleByPowerOfTen(x, -5120), Fault::kNone);
+  EXPECT_EQ(x, Extended());
+  x = one;
+  EXPECT_EQ(ScaleByPowerOfTen(x, std::numeric_limits<int>::min()), Fault::kNone);
+  EXPECT_EQ(x, Extended());
+  x = Bits(0x0001, 0x8000000000000000ULL);  // 2^-16382 times 10^5119 is in range
+  EXPECT_EQ(ScaleByPowerOfTen(x, 5119), Fault::kNone);
+  EXPECT_EQ(Utf8(FormatNumberText(x)), "3,36210314311209E187");
+}
+
+// Any finite value, every fourth one near the bottom of the range.
+Extended ScalingOperand(std::mt19937_64& random, int i) {
+  const auto field = static_cast<std::uint16_t>(i % 4 == 0 ? random() % 200 : random() % 0x7FFF);
+  const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
+  return Extended::FromBits(field, sig);
+}
+
 // Scaling down divides by prepared reciprocals of the table entries; it must
 // give exactly what plain division by those entries gives.
 TEST(PowersOfTen, ScalingDownMatchesPlainDivision) {
   std::mt19937_64 random(5120);
   const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen(), large = LargePowersOfTen();
   for (int i = 0; i < 200000; ++i) {
-    const auto field = static_cast<std::uint16_t>(i % 4 == 0 ? random() % 200 : random() % 0x7FFF);
-    const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
-    const Extended x = Extended::FromBits(field, sig);
+    const Extended x = ScalingOperand(random, i);
     const int k = static_cast<int>(random() % 5120);
     Extended expected = x;
     if (k % 32) Extended::Div(expected, small[k % 32], expected);
@@ -329,6 +355,32 @@ TEST(PowersOfTen, ScalingDownMatchesPlainDivision) {
     Extended scaled = x;
     ASSERT_EQ(ScaleByPowerOfTen(scaled, -k), Fault::kNone);
     ASSERT_EQ(scaled, expected) << Hex(x) << " 1e-" << k;
+  }
+}
+
+// Scaling up multiplies normal numbers without the general operation's
+// special cases; it must give exactly what plain multiplication gives, faults
+// included.
+TEST(PowersOfTen, ScalingUpMatchesPlainMultiplication) {
+  std::mt19937_64 random(4608);
+  const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen(), large = LargePowersOfTen();
+  for (int i = 0; i < 200000; ++i) {
+    const Extended x = ScalingOperand(random, i);
+    const int k = static_cast<int>(random() % 5120);
+    Extended expected = x;
+    Fault expected_fault = Fault::kNone;
+    auto step = [&](const Extended& power) {
+      if (expected_fault == Fault::kNone) expected_fault = Extended::Mul(expected, power, expected);
+    };
+    if (k % 32) step(small[k % 32]);
+    if ((k / 32) % 16) step(middle[(k / 32) % 16 - 1]);
+    if (k / 512) step(large[k / 512 - 1]);
+    Extended scaled = x;
+    const Fault fault = ScaleByPowerOfTen(scaled, k);
+    ASSERT_EQ(fault, expected_fault) << Hex(x) << " 1e" << k;
+    if (fault == Fault::kNone) {
+      ASSERT_EQ(scaled, expected) << Hex(x) << " 1e" << k;
+    }
   }
 }
 
@@ -354,6 +406,99 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
     if (fast_ok) {
       ASSERT_EQ(fast, general) << Utf8(text);
     }
+  }
+}
+
+// The same under any separator, over texts built from every character the
+// reading rules give a meaning to: a separator that is also a blank, a sign,
+// an exponent letter or a digit must not change how the fast reader reads.
+// Long digit runs and exponents reach the rounded accumulation and every
+// scaling step, the ends of the range included.
+TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReadsUnderAnySeparator) {
+  for (const auto& [separator, text] : {std::pair{u'+', u"+5"}, {u' ', u" 5"}, {u' ', u"  5 "}}) {
+    SeparatorScope scope(separator);
+    EXPECT_EQ(ParseNumberText(text), Extended::FromUInt64(5)) << Utf8(text);
+  }
+  std::mt19937_64 random(1251);
+  const std::u16string separators = u",. +-eE0x";
+  const std::u16string pieces[] = {u" ", u"+", u"-", u"e", u"E", u"e-", u"e+", u"x"};
+  for (int i = 0; i < 300000; ++i) {
+    const char16_t separator = separators[random() % separators.size()];
+    SeparatorScope scope(separator);
+    std::u16string text;
+    auto digits = [&](std::size_t count) {
+      for (std::size_t k = 0; k < count; ++k) text += static_cast<char16_t>(u'0' + random() % 10);
+    };
+    const int parts = 1 + static_cast<int>(random() % 6);
+    for (int p = 0; p < parts; ++p) {
+      switch (random() % 5) {
+        case 0:
+          text += separator;
+          break;
+        case 1:
+          text += pieces[random() % std::size(pieces)];
+          break;
+        case 2:
+          digits(random() % 4);
+          break;
+        case 3:
+          digits(random() % 40);  // past the 19 digits that stay exact
+          break;
+        default:
+          text += u'e';
+          if (random() % 2) text += u'-';
+          text += U(std::to_string(random() % (random() % 2 ? 60 : 5100)));
+          break;
+      }
+    }
+    Extended fast, general;
+    const bool fast_ok = TryParseNumberText(text, fast);
+    const bool general_ok = detail::TryParseNumberTextGeneral(text, separator, general);
+    ASSERT_EQ(fast_ok, general_ok)
+        << "'" << Utf8(text) << "' separator '" << static_cast<char>(separator) << "'";
+    if (fast_ok) {
+      ASSERT_EQ(fast, general) << "'" << Utf8(text) << "' separator '"
+                               << static_cast<char>(separator) << "'";
+    }
+  }
+}
+
+// The writer works on integers; it must write exactly what the plain version
+// writes. Values next to powers of ten reach the correction above 10^18 and
+// the carry out of the fifteenth digit; unnormal encodings and denormals the
+// normalisation.
+TEST(NumberTextWriter, WritesWhatThePlainVersionWrites) {
+  std::mt19937_64 random(1518);
+  SeparatorScope comma(u',');
+  const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen();
+  for (int i = 0; i < 300000; ++i) {
+    Extended v;
+    switch (i % 4) {
+      case 0: {  // anything, unnormals and specials included
+        v = Extended::FromBits(static_cast<std::uint16_t>(random()), random());
+        break;
+      }
+      case 1: {  // a few places either side of a power of ten, or of 10^15 - 1/2 etc.
+        Extended power = small[random() % 32];
+        if (random() % 2) power = power * middle[random() % 15];
+        if (random() % 2) power = Extended::FromUInt64(1) / power;
+        const std::uint64_t sig = power.Significand() + (random() % 9) - 4;
+        v = Extended::FromBits(power.SignExponent(), sig | 0x8000000000000000ULL);
+        break;
+      }
+      case 2: {  // fifteen-digit values and their halfway points
+        const std::uint64_t digits = 100000000000000ULL + random() % 900000000000000ULL;
+        v = Extended::FromUInt64(digits * 10 + (random() % 3 == 0 ? 5 : random() % 10));
+        v = v / small[random() % 32];
+        break;
+      }
+      default: {
+        v = Extended::FromBits(static_cast<std::uint16_t>(random() % 0x7FFF),
+                               random() | 0x8000000000000000ULL);
+        break;
+      }
+    }
+    ASSERT_EQ(FormatNumberText(v), detail::FormatNumberTextGeneral(v)) << Hex(v);
   }
 }
 

@@ -3,6 +3,7 @@
 // code so that every result is the same on every compiler and word size.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace reactance {
@@ -28,7 +29,11 @@ class Extended {
     return x;
   }
   // Exact: every 64-bit integer fits the significand.
-  static Extended FromUInt64(std::uint64_t value) noexcept;
+  static constexpr Extended FromUInt64(std::uint64_t value) noexcept {
+    if (value == 0) return Extended();
+    const int shift = std::countl_zero(value);
+    return FromBits(static_cast<std::uint16_t>(kBias + 63 - shift), value << shift);
+  }
   static Extended FromInt64(std::int64_t value) noexcept;
   // Exact: every double is an extended value.
   static Extended FromDouble(double value) noexcept;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,7 +31,7 @@ std::optional<FieldId> FieldByName(std::string_view name) noexcept;
 
 struct PortEffect {
   enum class Kind { kWriteField, kEnableField, kShowPrompt };
-  Kind kind;
+  Kind kind = Kind::kWriteField;
   std::string field;    // empty for a prompt
   std::u16string text;  // empty for an enable
   friend bool operator==(const PortEffect&, const PortEffect&) = default;
@@ -42,6 +43,9 @@ struct PortEffect {
 class TMemoryPort : public TFieldPort {
  public:
   TMemoryPort();
+  TMemoryPort(const TMemoryPort&) = delete;  // a port is one window's state
+  TMemoryPort& operator=(const TMemoryPort&) = delete;
+  ~TMemoryPort() override;
 
   void SetText(std::string_view name, std::u16string_view text);
   const std::u16string& Text(std::string_view name) const;
@@ -54,17 +58,23 @@ class TMemoryPort : public TFieldPort {
   void ShowPrompt(std::u16string_view text) override;
 
  private:
-  struct Slot {
+  // Edits first, then selectors, each by number.
+  static constexpr std::size_t kSlots = 24;
+  static std::size_t SlotOf(std::string_view name);
+  const std::u16string& TextAt(std::size_t slot) const;
+  void SetTextAt(std::size_t slot, std::u16string_view text);
+  PortEffect& AddEffect(PortEffect::Kind kind);
+  // A slot's own text is made on first use; its bit in own_text_ says it
+  // lives. A fresh port shares the start texts instead of copying them.
+  union Slot {
+    Slot() noexcept {}
+    ~Slot() {}
     std::u16string text;
-    bool enabled = true;
   };
-  explicit TMemoryPort(int /*blank*/) {}
-  static const TMemoryPort& StartState();
-  Slot& At(std::string_view name);
-  const Slot& At(std::string_view name) const;
-
-  std::array<Slot, 12> edits_;
-  std::array<Slot, 12> selectors_;
+  std::array<Slot, kSlots> texts_;
+  const std::array<std::u16string, kSlots>* start_texts_;
+  std::uint32_t own_text_ = 0;
+  std::uint32_t enabled_;
   std::vector<PortEffect> effects_;
 };
 

@@ -1,0 +1,75 @@
+// The windows' controls as their descriptions give them (generated from the Qt
+// window descriptions), and the code that builds a window's controls from them,
+// scaled to the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace reactance::win {
+
+enum class TControlKind { kPageControl, kTabSheet, kLabel, kEdit, kComboBox, kButton };
+
+struct TFontSpec {
+  int height;  // character height in pixels at 96 dpi
+  bool bold;
+  bool underline;
+};
+
+struct TControlSpec {
+  TControlKind kind;
+  const char* name;
+  int page;     // index of the tab sheet that holds it, or -1
+  RECT bounds;  // left, top, width, height at 96 dpi
+  const wchar_t* text;
+  const wchar_t* hint;
+  bool enabled;
+  TFontSpec font;
+  int tab_order;  // position in the window's keyboard order, or -1
+};
+
+struct TFormSpec {
+  const char* name;
+  int client_width;
+  int client_height;
+  const wchar_t* caption;
+  TFontSpec font;
+  std::span<const TControlSpec> controls;
+};
+
+#include "win_layout.inc"
+
+// How a window description is scaled on the screen: the window font's height
+// follows the screen's dots per inch; when that changes the font's text height,
+// positions, sizes and the other fonts follow the text height.
+class TScaling {
+ public:
+  // `designed_text_height`: the window font's text height at 96 dpi.
+  TScaling(const TFormSpec& form, int designed_text_height);
+
+  int operator()(int value) const noexcept { return MulDiv(value, numerator_, denominator_); }
+  int WindowFontHeight() const noexcept { return window_font_height_; }
+
+ private:
+  int window_font_height_;
+  int numerator_ = 1;
+  int denominator_ = 1;
+};
+
+// A Tahoma font of the given character height in pixels.
+HFONT CreateTahoma(int height, bool bold, bool underline);
+
+// Creates the control of `spec` as a child of `parent`, scaled; returns null
+// for the kinds the window builds itself (page control, tab sheets).
+HWND CreateControl(const TControlSpec& spec, HWND parent, const TScaling& scale, HFONT window_font,
+                   std::vector<HFONT>& fonts, int id);
+
+// Sizes a label to its text in its font, as labels do.
+void FitLabel(HWND label);
+
+const TControlSpec* FindControl(const TFormSpec& form, std::string_view name);
+
+}  // namespace reactance::win

@@ -1,0 +1,183 @@
+#include "Unit1.hpp"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "Frame.hpp"
+#include "Layout.hpp"
+#include "reactance/ui_rules.hpp"
+
+#ifndef REACTANCE_SITE_NAME
+#error "REACTANCE_SITE_NAME must come from the build"
+#endif
+
+namespace reactance::win {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr wchar_t kFormClass[] = L"TForm1";
+// The class library's default title-bar buttons, on a frame of fixed size.
+constexpr DWORD kFormStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr int kFirstControlId = 1000;
+// The window font's text height at 96 dpi.
+constexpr int kDesignedTextHeight = 13;
+
+std::wstring SiteName() {
+  const char* name = REACTANCE_SITE_NAME;
+  return std::wstring(name, name + std::char_traits<char>::length(name));
+}
+
+// The fixed lines, by label.
+std::u16string_view LabelText(std::string_view name) {
+  if (name == "Label1") return texts::kAboutLine1;
+  if (name == "Label2") return texts::kAboutLine2;
+  if (name == "Label3") return texts::kAboutSiteLead;
+  if (name == "Label5") return texts::kAboutThanks;
+  return {};
+}
+
+}  // namespace
+
+std::wstring TForm1::SiteCaption() {
+  std::wstring name = SiteName();
+  if (!name.empty()) name[0] = static_cast<wchar_t>(std::towupper(name[0]));
+  return name;
+}
+
+std::wstring TForm1::SiteHomePage() {
+  std::wstring host = SiteName();
+  std::transform(host.begin(), host.end(), host.begin(),
+                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+  return L"http://" + host + L"/";
+}
+
+TForm1::TForm1(HWND owner) {
+  HINSTANCE instance = Instance();
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSEXW window_class{};
+    window_class.cbSize = sizeof window_class;
+    window_class.lpfnWndProc = DispatchingProc<TForm1, &TForm1::HandleMessage>;
+    window_class.hInstance = instance;
+    // No icon of its own: the title bar shows the application's.
+    window_class.hIcon = LoadIconW(instance, L"MAINICON");
+    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    window_class.lpszClassName = kFormClass;
+    RegisterClassExW(&window_class);
+    registered = true;
+  }
+  const TScaling scale(kTForm1Spec, kDesignedTextHeight);
+  RECT outer{0, 0, scale(kTForm1Spec.client_width), scale(kTForm1Spec.client_height)};
+  AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
+  handle_ = CreateWindowExW(0, kFormClass, kTForm1Spec.caption, kFormStyle, 0, 0,
+                            outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
+                            instance, nullptr);
+  if (!handle_) Raise(EOutOfResources(u"Cannot create the About window"));
+  SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  HFONT window_font = CreateTahoma(scale.WindowFontHeight(), kTForm1Spec.font.bold, false);
+  fonts_.push_back(window_font);
+  SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(window_font), FALSE);
+  for (std::size_t row = 0; row < kTForm1Spec.controls.size(); ++row) {
+    const TControlSpec& spec = kTForm1Spec.controls[row];
+    HWND control = CreateControl(spec, handle_, scale, window_font, fonts_,
+                                 kFirstControlId + static_cast<int>(row));
+    if (std::string_view(spec.name) == "Label4") {
+      label4_ = control;
+      SetWindowTextW(control, SiteCaption().c_str());
+      // The link takes clicks; it keeps the default pointer.
+      SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | SS_NOTIFY);
+    } else {
+      SetWindowTextW(control, Wide(LabelText(spec.name)).c_str());
+    }
+    FitLabel(control);
+  }
+}
+
+TForm1::~TForm1() {
+  if (handle_) {
+    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    DestroyWindow(handle_);
+  }
+  for (HFONT font : fonts_) DeleteObject(font);
+}
+
+void TForm1::Show() {
+  if (!IsWindowVisible(handle_)) {
+    Place();
+    // A minimised window stays minimised; otherwise it becomes active.
+    ShowWindow(handle_, IsIconic(handle_) ? SW_SHOWMINNOACTIVE : SW_SHOW);
+  }
+  if (!IsIconic(handle_)) {
+    SetWindowPos(handle_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(handle_);
+  }
+}
+
+void TForm1::Place() {
+  HWND active = GetActiveWindow();
+  HMONITOR target = active ? MonitorFromWindow(active, MONITOR_DEFAULTTONEAREST)
+                           : MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoW(target, &monitor)) return;
+  RECT frame{};
+  GetWindowRect(handle_, &frame);
+  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  if (!placed_) {
+    // Centred on the work area of the active window's monitor.
+    const RECT& area = monitor.rcWork;
+    int left = area.left + (area.right - area.left) / 2 - width / 2;
+    int top = area.top + (area.bottom - area.top) / 2 - height / 2;
+    if (!active) {
+      left = std::max(left, GetSystemMetrics(SM_XVIRTUALSCREEN));
+      top = std::max(top, GetSystemMetrics(SM_YVIRTUALSCREEN));
+    }
+    SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placed_ = true;
+    return;
+  }
+  // Later showings keep the place, moved onto the active window's monitor.
+  HMONITOR own = MonitorFromWindow(handle_, MONITOR_DEFAULTTONEAREST);
+  if (!active || own == target) return;
+  MONITORINFO from{};
+  from.cbSize = sizeof from;
+  if (!GetMonitorInfoW(own, &from)) return;
+  const RECT& to = monitor.rcMonitor;
+  const int left = std::min(to.left + (frame.left - from.rcMonitor.left), to.right - width);
+  const int top = std::min(to.top + (frame.top - from.rcMonitor.top), to.bottom - height);
+  SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm1::Label4Click() {
+  // The result is ignored: nothing is reported when the site cannot be opened.
+  ShellExecuteW(handle_, nullptr, SiteHomePage().c_str(), nullptr, nullptr, SW_SHOW);
+}
+
+LRESULT TForm1::HandleMessage(HWND, UINT message, WPARAM w, LPARAM l) {
+  switch (message) {
+    case WM_COMMAND:
+      if (reinterpret_cast<HWND>(l) == label4_ && HIWORD(w) == STN_CLICKED) Label4Click();
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(w);
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      SetTextColor(dc, reinterpret_cast<HWND>(l) == label4_ ? RGB(0, 0, 255)
+                                                            : GetSysColor(COLOR_WINDOWTEXT));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    case WM_CLOSE:
+      // Closing only hides the window.
+      ShowWindow(handle_, SW_HIDE);
+      return 0;
+    default:
+      return DefWindowProcW(handle_, message, w, l);
+  }
+}
+
+}  // namespace reactance::win

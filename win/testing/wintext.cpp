@@ -1,0 +1,84 @@
+// A test helper for the checks that run the program under wine: prints every
+// visible top-level window with its class, text and state, and the class, text
+// and state of each of its child windows, one per line in UTF-8, so that a check
+// can read a field, a box's message or a window's caption without a screenshot.
+//
+//   wintext                  every visible top-level window
+//   wintext TITLE            only the windows whose text is TITLE
+//   wintext --decimal SEP    sets the user's decimal symbol and announces the
+//                            change of the regional settings to every window
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), length,
+                      nullptr, nullptr);
+  return out;
+}
+
+std::wstring TextOf(HWND window) {
+  wchar_t buffer[1024] = {};
+  // WM_GETTEXT rather than GetWindowText: it reaches other processes' controls.
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(buffer), SMTO_ABORTIFHUNG,
+                      2000, nullptr);
+  return buffer;
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t buffer[256] = {};
+  GetClassNameW(window, buffer, 256);
+  return buffer;
+}
+
+void Print(const char* indent, HWND window) {
+  std::string text = Utf8(TextOf(window));
+  for (char& c : text) {
+    if (c == '\n') c = '|';
+    if (c == '\r') c = ' ';
+  }
+  RECT r{};
+  GetWindowRect(window, &r);
+  std::printf("%s%s \"%s\"%s%s%s%s @%ld,%ld %ldx%ld\n", indent, Utf8(ClassOf(window)).c_str(),
+              text.c_str(), IsWindowEnabled(window) ? "" : " disabled",
+              IsWindowVisible(window) ? "" : " hidden", IsZoomed(window) ? " maximised" : "",
+              IsIconic(window) ? " minimised" : "", r.left, r.top, r.right - r.left,
+              r.bottom - r.top);
+}
+
+const wchar_t* g_title = nullptr;
+
+BOOL CALLBACK EachChild(HWND window, LPARAM) {
+  Print("  ", window);
+  return TRUE;
+}
+
+BOOL CALLBACK EachTopLevel(HWND window, LPARAM) {
+  if (!IsWindowVisible(window)) return TRUE;
+  if (g_title && TextOf(window) != g_title) return TRUE;
+  Print("", window);
+  EnumChildWindows(window, EachChild, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc > 2 && std::wstring(argv[1]) == L"--decimal") {
+    if (!SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, argv[2])) return 1;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
+                        SMTO_ABORTIFHUNG, 5000, nullptr);
+    return 0;
+  }
+  if (argc > 1) g_title = argv[1];
+  EnumWindows(EachTopLevel, 0);
+  std::fflush(stdout);
+  return 0;
+}
