@@ -127,7 +127,7 @@ def form_table(path):
 
 
 def emit(form):
-    lines = [f"inline constexpr TControlSpec k{form['name']}Controls[] = {{"]
+    lines = [f"inline constexpr TControlLayout k{form['name']}Controls[] = {{"]
     for r in form["rows"]:
         height, bold, underline = r["font"]
         g = r["geo"]
@@ -140,7 +140,7 @@ def emit(form):
     lines.append("};")
     height, bold = form["font"]
     lines.append(
-        f"inline constexpr TFormSpec k{form['name']}Spec = {{\"{form['name']}\", "
+        f"inline constexpr TFormLayout k{form['name']}Layout = {{\"{form['name']}\", "
         f"{form['size'][0]}, {form['size'][1]}, {wide(form['caption'])}, "
         f"{{{height}, {'true' if bold else 'false'}, false}}, k{form['name']}Controls}};")
     return "\n".join(lines)

@@ -25,7 +25,7 @@ HFONT CreateTahoma(int height, bool bold, bool underline) {
                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Tahoma");
 }
 
-TScaling::TScaling(const TFormSpec& form, int designed_text_height) {
+TScaling::TScaling(const TFormLayout& form, int designed_text_height) {
   HDC dc = GetDC(nullptr);
   const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
   ReleaseDC(nullptr, dc);
@@ -40,13 +40,13 @@ TScaling::TScaling(const TFormSpec& form, int designed_text_height) {
   }
 }
 
-HWND CreateControl(const TControlSpec& spec, HWND parent, const TScaling& scale, HFONT window_font,
-                   std::vector<HFONT>& fonts, int id) {
+HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& scale,
+                   HFONT window_font, std::vector<HFONT>& fonts, int id) {
   const wchar_t* window_class = nullptr;
   DWORD style = WS_CHILD | WS_VISIBLE;
   DWORD ex_style = 0;
-  int height = spec.bounds.bottom;
-  switch (spec.kind) {
+  int height = layout.bounds.bottom;
+  switch (layout.kind) {
     case TControlKind::kPageControl:
     case TControlKind::kTabSheet:
       return nullptr;
@@ -69,20 +69,20 @@ HWND CreateControl(const TControlSpec& spec, HWND parent, const TScaling& scale,
       style |= WS_TABSTOP | BS_PUSHBUTTON;
       break;
   }
-  if (!spec.enabled) style |= WS_DISABLED;
+  if (!layout.enabled) style |= WS_DISABLED;
   HWND control = CreateWindowExW(
-      ex_style, window_class, spec.text ? spec.text : L"", style, scale(spec.bounds.left),
-      scale(spec.bounds.top), scale(spec.bounds.right), scale(height), parent,
+      ex_style, window_class, layout.text ? layout.text : L"", style, scale(layout.bounds.left),
+      scale(layout.bounds.top), scale(layout.bounds.right), scale(height), parent,
       reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
       reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
   HFONT font = window_font;
-  if (spec.kind == TControlKind::kLabel) {
-    font = CreateTahoma(scale(spec.font.height), spec.font.bold, spec.font.underline);
+  if (layout.kind == TControlKind::kLabel) {
+    font = CreateTahoma(scale(layout.font.height), layout.font.bold, layout.font.underline);
     fonts.push_back(font);
   }
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (spec.kind == TControlKind::kLabel) FitLabel(control);
-  if (spec.kind == TControlKind::kComboBox) {
+  if (layout.kind == TControlKind::kLabel) FitLabel(control);
+  if (layout.kind == TControlKind::kComboBox) {
     // The list's rows are 16 px; the closed box is as high as the description
     // says. The box's frame around its edit part differs between systems, so
     // its height is measured and corrected until it fits.
@@ -90,7 +90,7 @@ HWND CreateControl(const TControlSpec& spec, HWND parent, const TScaling& scale,
     for (int pass = 0; pass < 3; ++pass) {
       RECT box{};
       GetWindowRect(control, &box);
-      const int excess = box.bottom - box.top - scale(spec.bounds.bottom);
+      const int excess = box.bottom - box.top - scale(layout.bounds.bottom);
       if (excess == 0) break;
       const auto edit_height =
           static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
@@ -117,9 +117,9 @@ void FitLabel(HWND label) {
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-const TControlSpec* FindControl(const TFormSpec& form, std::string_view name) {
-  for (const TControlSpec& spec : form.controls) {
-    if (name == spec.name) return &spec;
+const TControlLayout* FindControl(const TFormLayout& form, std::string_view name) {
+  for (const TControlLayout& layout : form.controls) {
+    if (name == layout.name) return &layout;
   }
   return nullptr;
 }

@@ -13,13 +13,13 @@ namespace reactance::win {
 
 enum class TControlKind { kPageControl, kTabSheet, kLabel, kEdit, kComboBox, kButton };
 
-struct TFontSpec {
+struct TFontLayout {
   int height;  // character height in pixels at 96 dpi
   bool bold;
   bool underline;
 };
 
-struct TControlSpec {
+struct TControlLayout {
   TControlKind kind;
   const char* name;
   int page;     // index of the tab sheet that holds it, or -1
@@ -27,17 +27,17 @@ struct TControlSpec {
   const wchar_t* text;
   const wchar_t* hint;
   bool enabled;
-  TFontSpec font;
+  TFontLayout font;
   int tab_order;  // position in the window's keyboard order, or -1
 };
 
-struct TFormSpec {
+struct TFormLayout {
   const char* name;
   int client_width;
   int client_height;
   const wchar_t* caption;
-  TFontSpec font;
-  std::span<const TControlSpec> controls;
+  TFontLayout font;
+  std::span<const TControlLayout> controls;
 };
 
 #include "win_layout.inc"
@@ -48,7 +48,7 @@ struct TFormSpec {
 class TScaling {
  public:
   // `designed_text_height`: the window font's text height at 96 dpi.
-  TScaling(const TFormSpec& form, int designed_text_height);
+  TScaling(const TFormLayout& form, int designed_text_height);
 
   int operator()(int value) const noexcept { return MulDiv(value, numerator_, denominator_); }
   int WindowFontHeight() const noexcept { return window_font_height_; }
@@ -62,14 +62,14 @@ class TScaling {
 // A Tahoma font of the given character height in pixels.
 HFONT CreateTahoma(int height, bool bold, bool underline);
 
-// Creates the control of `spec` as a child of `parent`, scaled; returns null
+// Creates the control of `layout` as a child of `parent`, scaled; returns null
 // for the kinds the window builds itself (page control, tab sheets).
-HWND CreateControl(const TControlSpec& spec, HWND parent, const TScaling& scale, HFONT window_font,
-                   std::vector<HFONT>& fonts, int id);
+HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& scale,
+                   HFONT window_font, std::vector<HFONT>& fonts, int id);
 
 // Sizes a label to its text in its font, as labels do.
 void FitLabel(HWND label);
 
-const TControlSpec* FindControl(const TFormSpec& form, std::string_view name);
+const TControlLayout* FindControl(const TFormLayout& form, std::string_view name);
 
 }  // namespace reactance::win

@@ -72,28 +72,28 @@ TForm1::TForm1(HWND owner) {
     RegisterClassExW(&window_class);
     registered = true;
   }
-  const TScaling scale(kTForm1Spec, kDesignedTextHeight);
-  RECT outer{0, 0, scale(kTForm1Spec.client_width), scale(kTForm1Spec.client_height)};
+  const TScaling scale(kTForm1Layout, kDesignedTextHeight);
+  RECT outer{0, 0, scale(kTForm1Layout.client_width), scale(kTForm1Layout.client_height)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
-  handle_ = CreateWindowExW(0, kFormClass, kTForm1Spec.caption, kFormStyle, 0, 0,
+  handle_ = CreateWindowExW(0, kFormClass, kTForm1Layout.caption, kFormStyle, 0, 0,
                             outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
                             instance, nullptr);
   if (!handle_) Raise(EOutOfResources(u"Cannot create the About window"));
   SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  HFONT window_font = CreateTahoma(scale.WindowFontHeight(), kTForm1Spec.font.bold, false);
+  HFONT window_font = CreateTahoma(scale.WindowFontHeight(), kTForm1Layout.font.bold, false);
   fonts_.push_back(window_font);
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(window_font), FALSE);
-  for (std::size_t row = 0; row < kTForm1Spec.controls.size(); ++row) {
-    const TControlSpec& spec = kTForm1Spec.controls[row];
-    HWND control = CreateControl(spec, handle_, scale, window_font, fonts_,
+  for (std::size_t row = 0; row < kTForm1Layout.controls.size(); ++row) {
+    const TControlLayout& layout = kTForm1Layout.controls[row];
+    HWND control = CreateControl(layout, handle_, scale, window_font, fonts_,
                                  kFirstControlId + static_cast<int>(row));
-    if (std::string_view(spec.name) == "Label4") {
+    if (std::string_view(layout.name) == "Label4") {
       label4_ = control;
       SetWindowTextW(control, SiteCaption().c_str());
       // The link takes clicks; it keeps the default pointer.
       SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | SS_NOTIFY);
     } else {
-      SetWindowTextW(control, Wide(LabelText(spec.name)).c_str());
+      SetWindowTextW(control, Wide(LabelText(layout.name)).c_str());
     }
     FitLabel(control);
   }

@@ -137,10 +137,10 @@ HWND SelectorEdit(HWND combo) {
 TForm4::TForm4() {
   HINSTANCE instance = Instance();
   RegisterClasses(instance);
-  const TScaling scale(kTForm4Spec, kDesignedTextHeight);
-  window_font_ = CreateTahoma(scale.WindowFontHeight(), kTForm4Spec.font.bold, false);
+  const TScaling scale(kTForm4Layout, kDesignedTextHeight);
+  window_font_ = CreateTahoma(scale.WindowFontHeight(), kTForm4Layout.font.bold, false);
 
-  RECT outer{0, 0, scale(kTForm4Spec.client_width), scale(kTForm4Spec.client_height)};
+  RECT outer{0, 0, scale(kTForm4Layout.client_width), scale(kTForm4Layout.client_height)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
   handle_ = CreateWindowExW(kFormExStyle, kFormClass, ApplicationTitle().c_str(), kFormStyle,
                             CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
@@ -150,23 +150,23 @@ TForm4::TForm4() {
   SetWindowLongPtrW(handle_, GWLP_WNDPROC,
                     reinterpret_cast<LONG_PTR>(&DispatchingProc<TForm4, &TForm4::HandleMessage>));
 
-  controls_.assign(kTForm4Spec.controls.size(), nullptr);
+  controls_.assign(kTForm4Layout.controls.size(), nullptr);
   int page = 0;
-  for (std::size_t row = 0; row < kTForm4Spec.controls.size(); ++row) {
-    const TControlSpec& spec = kTForm4Spec.controls[row];
+  for (std::size_t row = 0; row < kTForm4Layout.controls.size(); ++row) {
+    const TControlLayout& layout = kTForm4Layout.controls[row];
     const int id = kFirstControlId + static_cast<int>(row);
-    if (spec.kind == TControlKind::kPageControl) {
+    if (layout.kind == TControlKind::kPageControl) {
       page_control_ = CreateWindowExW(
           0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
-          scale(spec.bounds.left), scale(spec.bounds.top), scale(spec.bounds.right),
-          scale(spec.bounds.bottom), handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+          scale(layout.bounds.left), scale(layout.bounds.top), scale(layout.bounds.right),
+          scale(layout.bounds.bottom), handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
           instance, nullptr);
       SendMessageW(page_control_, WM_SETFONT, reinterpret_cast<WPARAM>(window_font_), FALSE);
       controls_[row] = page_control_;
-    } else if (spec.kind == TControlKind::kTabSheet) {
+    } else if (layout.kind == TControlKind::kTabSheet) {
       TCITEMW item{};
       item.mask = TCIF_TEXT;
-      item.pszText = const_cast<wchar_t*>(spec.text);
+      item.pszText = const_cast<wchar_t*>(layout.text);
       SendMessageW(page_control_, TCM_INSERTITEMW, page, reinterpret_cast<LPARAM>(&item));
       // The sheet covers the page control's display area, above it.
       RECT area{};
@@ -174,7 +174,7 @@ TForm4::TForm4() {
       SendMessageW(page_control_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
       MapWindowPoints(page_control_, handle_, reinterpret_cast<POINT*>(&area), 2);
       HWND sheet =
-          CreateWindowExW(WS_EX_CONTROLPARENT, kSheetClass, spec.text,
+          CreateWindowExW(WS_EX_CONTROLPARENT, kSheetClass, layout.text,
                           WS_CHILD | WS_CLIPSIBLINGS | (page == 0 ? WS_VISIBLE : 0), area.left,
                           area.top, area.right - area.left, area.bottom - area.top, handle_,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
@@ -186,7 +186,7 @@ TForm4::TForm4() {
       controls_[row] = sheet;
       ++page;
     } else {
-      controls_[row] = CreateControl(spec, sheets_[static_cast<std::size_t>(spec.page)], scale,
+      controls_[row] = CreateControl(layout, sheets_[static_cast<std::size_t>(layout.page)], scale,
                                      window_font_, fonts_, id);
     }
   }
@@ -232,23 +232,23 @@ void TForm4::AddHints() {
   // After half a second, gone after two and a half.
   SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, 500);
   SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 2500);
-  for (std::size_t row = 0; row < kTForm4Spec.controls.size(); ++row) {
-    const TControlSpec& spec = kTForm4Spec.controls[row];
-    if (!spec.hint || !*spec.hint || !ShowsHint(spec.name)) continue;
+  for (std::size_t row = 0; row < kTForm4Layout.controls.size(); ++row) {
+    const TControlLayout& layout = kTForm4Layout.controls[row];
+    if (!layout.hint || !*layout.hint || !ShowsHint(layout.name)) continue;
     TOOLINFOW tool{};
     // The older size is understood by every version of the common controls.
     tool.cbSize = TTTOOLINFOW_V2_SIZE;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = handle_;
     tool.uId = reinterpret_cast<UINT_PTR>(controls_[row]);
-    tool.lpszText = const_cast<wchar_t*>(spec.hint);
+    tool.lpszText = const_cast<wchar_t*>(layout.hint);
     SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
 
 HWND TForm4::Control(std::string_view name) const {
-  for (std::size_t row = 0; row < kTForm4Spec.controls.size(); ++row) {
-    if (name == kTForm4Spec.controls[row].name) return controls_[row];
+  for (std::size_t row = 0; row < kTForm4Layout.controls.size(); ++row) {
+    if (name == kTForm4Layout.controls[row].name) return controls_[row];
   }
   return nullptr;
 }
@@ -265,10 +265,10 @@ void TForm4::SelectPage(int page) {
 
 std::vector<HWND> TForm4::KeyboardOrder(int page) const {
   std::vector<std::pair<int, HWND>> ordered;
-  for (std::size_t row = 0; row < kTForm4Spec.controls.size(); ++row) {
-    const TControlSpec& spec = kTForm4Spec.controls[row];
-    if (spec.page == page && spec.tab_order >= 0 && IsWindowEnabled(controls_[row])) {
-      ordered.emplace_back(spec.tab_order, controls_[row]);
+  for (std::size_t row = 0; row < kTForm4Layout.controls.size(); ++row) {
+    const TControlLayout& layout = kTForm4Layout.controls[row];
+    if (layout.page == page && layout.tab_order >= 0 && IsWindowEnabled(controls_[row])) {
+      ordered.emplace_back(layout.tab_order, controls_[row]);
     }
   }
   std::sort(ordered.begin(), ordered.end());
@@ -281,7 +281,7 @@ int TForm4::ControlIndexOf(HWND window) const {
   for (HWND w = window; w && w != handle_; w = GetParent(w)) {
     const auto found = std::find(controls_.begin(), controls_.end(), w);
     if (found != controls_.end() &&
-        kTForm4Spec.controls[static_cast<std::size_t>(found - controls_.begin())].kind !=
+        kTForm4Layout.controls[static_cast<std::size_t>(found - controls_.begin())].kind !=
             TControlKind::kTabSheet) {
       return static_cast<int>(found - controls_.begin());
     }
@@ -342,15 +342,15 @@ bool TForm4::PreTranslate(const MSG& message) {
   if (message.wParam == VK_RETURN && !control) {
     const int row = ControlIndexOf(message.hwnd);
     if (row < 0) return false;
-    const TControlSpec& spec = kTForm4Spec.controls[static_cast<std::size_t>(row)];
+    const TControlLayout& layout = kTForm4Layout.controls[static_cast<std::size_t>(row)];
     HWND target = controls_[static_cast<std::size_t>(row)];
-    if (spec.kind == TControlKind::kButton) {
+    if (layout.kind == TControlKind::kButton) {
       SendMessageW(target, BM_CLICK, 0, 0);
       return true;
     }
     // Enter in a field or a closed selector presses no button and picks no item.
-    if (spec.kind == TControlKind::kEdit) return true;
-    if (spec.kind == TControlKind::kComboBox) {
+    if (layout.kind == TControlKind::kEdit) return true;
+    if (layout.kind == TControlKind::kComboBox) {
       return SendMessageW(target, CB_GETDROPPEDSTATE, 0, 0) == FALSE;
     }
   }
@@ -426,16 +426,16 @@ void TForm4::PopupAt(POINT point, HWND owner) {
 
 void TForm4::OnCommand(WPARAM w, LPARAM) {
   const int row = static_cast<int>(LOWORD(w)) - kFirstControlId;
-  if (row < 0 || row >= static_cast<int>(kTForm4Spec.controls.size())) return;
-  const TControlSpec& spec = kTForm4Spec.controls[static_cast<std::size_t>(row)];
-  if (spec.kind != TControlKind::kButton || HIWORD(w) != BN_CLICKED) return;
+  if (row < 0 || row >= static_cast<int>(kTForm4Layout.controls.size())) return;
+  const TControlLayout& layout = kTForm4Layout.controls[static_cast<std::size_t>(row)];
+  if (layout.kind != TControlKind::kButton || HIWORD(w) != BN_CLICKED) return;
   // The buttons' click handlers, in the order of the tabs.
   using Handler = void (TForm4::*)();
   static constexpr Handler kClicks[] = {&TForm4::Button1Click, &TForm4::Button2Click,
                                         &TForm4::Button3Click, &TForm4::Button4Click};
   static_assert(std::size(kClicks) == std::size(kTabs));
   for (std::size_t tab = 0; tab < std::size(kTabs); ++tab) {
-    if (kTabs[tab].button == spec.name) Dispatch([this, tab] { (this->*kClicks[tab])(); });
+    if (kTabs[tab].button == layout.name) Dispatch([this, tab] { (this->*kClicks[tab])(); });
   }
 }
 
