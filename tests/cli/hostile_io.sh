@@ -59,14 +59,16 @@ expect_write_error_message "--batch into a closed pipe"
 
 # A co-process gets each answer as soon as the driver waits for the next request.
 coproc driver { "${cli[@]}" --batch; }
+# Bash forgets driver_PID once the co-process has ended; keep it for the wait.
+# shellcheck disable=SC2154 # coproc sets driver_PID
+driver_pid=$driver_PID
 echo "$request" >&"${driver[1]}"
 reply=""
 read -r -t 20 reply <&"${driver[0]}" || true
 [ "$reply" = "$answer" ] || fail "co-process: no answer while the input stays open: $reply"
 input_fd=${driver[1]}
 exec {input_fd}>&-
-# shellcheck disable=SC2154 # coproc sets driver_PID
-wait "$driver_PID" || fail "co-process: exit status $?"
+wait "$driver_pid" || fail "co-process: exit status $?"
 
 if [ "$memory_limit" = 1 ]; then
   # A 100 MB line under a 600 MB address-space limit is refused without being
