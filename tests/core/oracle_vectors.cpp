@@ -269,7 +269,10 @@ std::string WriteOnHardware(const Extended& v, char separator) {
     std::size_t j = digits.size();
     while (j > 0 && digits[j - 1] == '9') digits[--j] = '0';
     if (j == 0) {
-      digits = "1";
+      // Not `digits = "1"`: GCC 12 takes that copy for an overlapping one in
+      // 32-bit builds (-Wrestrict).
+      digits.clear();
+      digits.push_back('1');
       ++x;
     } else {
       ++digits[j - 1];
