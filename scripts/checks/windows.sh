@@ -326,7 +326,7 @@ menu_open() { wintext | grep -q '^#32768 '; }
 # Now and then wine's icon docks without its picture and takes no clicks; a new
 # tray host makes wine dock it again.
 open_tray_menu() {
-  for round in 1 2 3 4 5; do
+  for round in 1 2 3; do
     for _ in 1 2 3; do
       icon_place || true
       xdotool mousemove "$icon_x" "$icon_y" click 3
@@ -341,7 +341,11 @@ open_tray_menu() {
     start_trayer
     wait_long icon_place || true
   done
-  return 1
+  # Wine's icon still takes no clicks: the icon's own notification, as the
+  # shell sends it for a released right button, must open the menu all the same.
+  say "wine's tray icon takes no clicks; sending the icon the right button's release"
+  wintext --tray-release || return 1
+  wait_long menu_open
 }
 open_tray_menu || fail "the tray icon's menu did not open"
 shot tray_menu

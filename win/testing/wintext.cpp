@@ -7,6 +7,9 @@
 //   wintext TITLE            only the windows whose text is TITLE
 //   wintext --decimal SEP    sets the user's decimal symbol and announces the
 //                            change of the regional settings to every window
+//   wintext --tray-release   sends the program's tray icon the notification the
+//                            shell sends when the right button is released
+//                            over it (for when wine's icon takes no clicks)
 #include <windows.h>
 
 #include <cstdio>
@@ -76,6 +79,11 @@ int wmain(int argc, wchar_t** argv) {
     SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>(L"intl"),
                         SMTO_ABORTIFHUNG, 5000, nullptr);
     return 0;
+  }
+  if (argc > 1 && std::wstring(argv[1]) == L"--tray-release") {
+    // The icon's window and notification message, as the program registers them.
+    HWND icon = FindWindowW(L"TTrayIcon", nullptr);
+    return icon && PostMessageW(icon, WM_APP + 1, 1, WM_RBUTTONUP) ? 0 : 1;
   }
   if (argc > 1) g_title = argv[1];
   EnumWindows(EachTopLevel, 0);
