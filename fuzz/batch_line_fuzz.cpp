@@ -65,8 +65,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const nlohmann::json answer = CheckedAnswer(reactance::cli::AnswerBatchLine(line, u','));
   const bool refused_as_malformed = answer.contains("error") && answer["error"].is_object() &&
                                     answer["error"].value("message", "") == kNotJson;
-  const bool reference_accepts =
-      line.find('\0') == std::string_view::npos && nlohmann::json::accept(line);
+  bool reference_accepts = false;
+  // A number beyond the double range is valid JSON that the reference cannot
+  // hold; either answer is right for it.
+  bool reference_cannot_tell = false;
+  if (line.find('\0') == std::string_view::npos) {
+    try {
+      reference_accepts = !nlohmann::json::parse(line).is_discarded();
+    } catch (const nlohmann::json::out_of_range&) {
+      reference_cannot_tell = true;
+    } catch (const nlohmann::json::exception&) {
+    }
+  }
+  if (reference_cannot_tell) return 0;
   if (reference_accepts) {
     Check(!refused_as_malformed, "valid JSON is read");
   } else if (!refused_as_malformed) {
