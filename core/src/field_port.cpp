@@ -102,6 +102,7 @@ void TMemoryPort::SetText(std::string_view name, std::u16string_view text) {
 
 inline void TMemoryPort::SetTextAt(std::size_t slot, std::u16string_view text) {
   const std::uint32_t bit = std::uint32_t{1} << slot;
+  written_ &= ~bit;
   if ((own_text_ & bit) != 0) {
     texts_[slot].text = text;
   } else {
@@ -110,7 +111,15 @@ inline void TMemoryPort::SetTextAt(std::size_t slot, std::u16string_view text) {
   }
 }
 
+inline void TMemoryPort::DropOwnText(std::size_t slot) noexcept {
+  const std::uint32_t bit = std::uint32_t{1} << slot;
+  if ((own_text_ & bit) == 0) return;
+  texts_[slot].text.~basic_string();
+  own_text_ &= ~bit;
+}
+
 inline const std::u16string& TMemoryPort::TextAt(std::size_t slot) const {
+  if ((written_ >> slot & 1) != 0) return effects_[written_by_[slot]].text;
   return (own_text_ >> slot & 1) != 0 ? texts_[slot].text : (*start_texts_)[slot];
 }
 
@@ -133,10 +142,20 @@ PortEffect& TMemoryPort::AddEffect(PortEffect::Kind kind) {
 }
 
 void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
-  SetTextAt(SlotOf(name), text);
+  const std::size_t slot = SlotOf(name);
+  const std::size_t index = effects_.size();
   PortEffect& effect = AddEffect(PortEffect::Kind::kWriteField);
   effect.field = name;
   effect.text = text;
+  // The field's text is now the effect's; a run makes a handful of effects,
+  // and past 255 the field simply keeps a copy of its own.
+  if (index <= UINT8_MAX) {
+    DropOwnText(slot);
+    written_by_[slot] = static_cast<std::uint8_t>(index);
+    written_ |= std::uint32_t{1} << slot;
+  } else {
+    SetTextAt(slot, text);
+  }
 }
 
 void TMemoryPort::EnableField(std::string_view name) {

@@ -357,6 +357,27 @@ TEST(MemoryPort, ResultFieldStaysEnabledAndKeepsTextAfterPrompt) {
   EXPECT_EQ(port.Text("Edit4"), u"31830988,6183791");
 }
 
+// A written field reads back from its write effect; setting, writing again
+// and a run of effects too long to index must all leave the latest text.
+TEST(MemoryPort, FieldReadsItsLatestTextWhetherSetOrWritten) {
+  TMemoryPort port;
+  port.WriteField("Edit4", u"written once, longer than a short string");
+  EXPECT_EQ(port.ReadField("Edit4"), u"written once, longer than a short string");
+  port.SetText("Edit4", u"set");
+  EXPECT_EQ(port.Text("Edit4"), u"set");
+  port.WriteField("Edit4", u"written again");
+  EXPECT_EQ(port.Text("Edit4"), u"written again");
+  for (int i = 0; i < 300; ++i) {
+    const std::u16string text(static_cast<std::size_t>(i % 40),
+                              u'0' + static_cast<char16_t>(i % 10));
+    port.WriteField(i % 2 == 0 ? "Edit4" : "Edit6", text);
+    EXPECT_EQ(port.Text(i % 2 == 0 ? "Edit4" : "Edit6"), text) << i;
+  }
+  EXPECT_EQ(port.Effects().size(), 302u);
+  EXPECT_EQ(port.Effects()[0].text, u"written once, longer than a short string");
+  EXPECT_EQ(port.Text("Edit1"), u"");
+}
+
 TEST(Units, ExactCodePoints) {
   EXPECT_EQ(units::kMegahertz[0], u'\u041C');
   EXPECT_EQ(units::kOhm[0], u'\u041E');

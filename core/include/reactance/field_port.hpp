@@ -63,9 +63,12 @@ class TMemoryPort : public TFieldPort {
   static std::size_t SlotOf(std::string_view name);
   const std::u16string& TextAt(std::size_t slot) const;
   void SetTextAt(std::size_t slot, std::u16string_view text);
+  void DropOwnText(std::size_t slot) noexcept;
   PortEffect& AddEffect(PortEffect::Kind kind);
   // A slot's own text is made on first use; its bit in own_text_ says it
-  // lives. A fresh port shares the start texts instead of copying them.
+  // lives. A fresh port shares the start texts instead of copying them, and a
+  // written field reads from its write effect (written_by_) rather than
+  // keeping a second copy of the text.
   union Slot {
     Slot() noexcept {}
     ~Slot() {}
@@ -74,6 +77,8 @@ class TMemoryPort : public TFieldPort {
   std::array<Slot, kSlots> texts_;
   const std::array<std::u16string, kSlots>* start_texts_;
   std::uint32_t own_text_ = 0;
+  std::uint32_t written_ = 0;  // slots whose text is their latest write effect's
+  std::array<std::uint8_t, kSlots> written_by_{};
   std::uint32_t enabled_;
   std::vector<PortEffect> effects_;
 };
