@@ -13,6 +13,10 @@
 #include "reactance/utf.hpp"
 #include "wide_arith.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace reactance {
 namespace {
 
@@ -52,6 +56,9 @@ constexpr auto kLargeParts = SplitAll(kLargePowers);
 inline bool
 ScaleNormal(NormalParts& m, int e) noexcept {
   const unsigned k = static_cast<unsigned>(e > 0 ? e : -e);
+  if (k < 32) {  // one step, the usual case
+    return e > 0 ? MultiplyNormal(m, kSmallParts[k], m) : DivideNormal(m, kSmallDivisors[k], m);
+  }
   const unsigned small = k % 32, middle = (k / 32) % 16, large = k / 512;
   // Multiplying or dividing by 10^0 is exact, so that step can be left out.
   if (e > 0) {
@@ -149,6 +156,85 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
 
 namespace {
 
+// The digits that open the eight UTF-16 code units at p: how many (0..8), and
+// their value.
+struct LeadingDigits {
+  unsigned count;
+  std::uint32_t value;
+};
+
+inline LeadingDigits ReadLeadingDigits(const char16_t* p) noexcept {
+#if defined(__SSE2__)
+  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i digits = _mm_sub_epi16(chars, _mm_set1_epi16(u'0'));
+  // Less '0', a digit is at most 9; anything else is above 9 or wraps round.
+  const __m128i excess = _mm_subs_epu16(digits, _mm_set1_epi16(9));
+  const unsigned is_digit =
+      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128())));
+  const unsigned count = static_cast<unsigned>(std::countr_one(is_digit)) / 2;
+  if (count != 8) {
+    // Lanes past the run count as zeros: the sum below is then the run's
+    // value times 10^(8 - count).
+    alignas(16) static constexpr std::uint16_t kKeep[16] = {
+        0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    digits =
+        _mm_and_si128(digits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 8 - count)));
+  }
+  // Pairs, fours, then the eight, the first digit weighing most.
+  __m128i sum = _mm_madd_epi16(digits, _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1));
+  sum = _mm_packs_epi32(sum, sum);
+  sum = _mm_madd_epi16(sum, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  sum = _mm_packs_epi32(sum, sum);
+  sum = _mm_madd_epi16(sum, _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+  std::uint32_t value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
+  if (count != 8) {
+    // An exact division by 10^k: by 2^k with a shift, then by 5^k as a
+    // multiplication by its inverse modulo 2^32.
+    static constexpr auto kInverseOfFiveTo = [] {
+      std::array<std::uint32_t, 9> inverses{};
+      std::uint32_t power = 1;
+      for (std::uint32_t& inverse : inverses) {
+        // An odd number is its own inverse modulo 8, and each Newton step
+        // doubles the bits that are right.
+        std::uint32_t x = power;
+        for (int step = 0; step < 4; ++step) x *= 2 - power * x;
+        inverse = x;
+        power *= 5;
+      }
+      return inverses;
+    }();
+    const unsigned k = 8 - count;
+    value = (value >> k) * kInverseOfFiveTo[k];
+  }
+  return {count, value};
+#else
+  std::uint32_t sum = 0;
+  unsigned count = 0;
+  for (; count < 8; ++count) {
+    const unsigned digit = static_cast<unsigned>(p[count]) - u'0';
+    if (digit > 9) break;
+    sum = sum * 10 + digit;
+  }
+  return {count, sum};
+#endif
+}
+
+// Where the digits at p end.
+inline const char16_t* SkipDigits(const char16_t* p, const char16_t* end) noexcept {
+#if defined(__SSE2__)
+  for (; end - p >= 8; p += 8) {
+    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i excess =
+        _mm_subs_epu16(_mm_sub_epi16(chars, _mm_set1_epi16(u'0')), _mm_set1_epi16(9));
+    const unsigned is_digit =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128())));
+    if (is_digit != 0xFFFF) return p + std::countr_one(is_digit) / 2;
+  }
+#endif
+  while (p != end && static_cast<unsigned>(*p) - u'0' <= 9) ++p;
+  return p;
+}
+
 // Digits taken from the left, m := m * 10 + digit with each step rounded. While
 // m stays below 2^64 every step is exact and plain integers do it; past that a
 // step is a rounded multiplication by ten and a rounded addition of the digit.
@@ -156,31 +242,21 @@ class DigitRun {
  public:
   // Takes the digits at p and returns where they end.
   const char16_t* Take(const char16_t* p, const char16_t* end) noexcept {
-    if (!wide_) {
-      if constexpr (std::endian::native == std::endian::little) {
-        while (end - p >= 4 && small_ <= kExactLimitForFour) {
-          std::uint64_t chunk;
-          std::memcpy(&chunk, p, sizeof chunk);
-          const std::uint64_t four = FourDigits(chunk);
-          if (four > 9999) break;
-          small_ = small_ * 10000 + four;
-          p += 4;
-        }
-      }
-      for (; p != end; ++p) {
-        const unsigned digit = static_cast<unsigned>(*p) - u'0';
-        if (digit > 9) return p;
-        if (small_ > kExactLimit) {
-          Widen();
-          break;
-        }
-        small_ = small_ * 10 + digit;
-      }
+    if (wide_) return TakeRounded(p, end);
+    while (end - p >= 8 && small_ <= kExactLimitForEight) {
+      const LeadingDigits run = ReadLeadingDigits(p);
+      small_ = small_ * kPowersOfTen[run.count] + run.value;
+      p += run.count;
+      if (run.count != 8) return p;
     }
     for (; p != end; ++p) {
       const unsigned digit = static_cast<unsigned>(*p) - u'0';
-      if (digit > 9) break;
-      if (in_range_ && !PushRounded(digit)) in_range_ = false;
+      if (digit > 9) return p;
+      if (small_ > kExactLimit) {
+        Widen();
+        return TakeRounded(p, end);
+      }
+      small_ = small_ * 10 + digit;
     }
     return p;
   }
@@ -198,19 +274,33 @@ class DigitRun {
 
  private:
   static constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
-  static constexpr std::uint64_t kExactLimitForFour = (UINT64_MAX - 9999) / 10000;
+  static constexpr std::uint64_t kExactLimitForEight = (UINT64_MAX - 99999999) / 100000000;
+  static constexpr std::uint32_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
+                                                    100000, 1000000, 10000000, 100000000};
 
-  // Four UTF-16 code units read as one little-endian word, the first in the low
-  // lanes: their value when all four are digits, else something above 9999.
-  static constexpr std::uint64_t FourDigits(std::uint64_t chunk) noexcept {
-    constexpr std::uint64_t kLanes = 0x0001000100010001ULL;
-    // Each lane 0x0030..0x003F, and its low four bits at most 9.
-    if ((chunk & (0xFFF0 * kLanes)) != 0x0030 * kLanes) return UINT64_MAX;
-    const std::uint64_t digits = chunk & (0x000F * kLanes);
-    if (((digits + 6 * kLanes) & (0x0010 * kLanes)) != 0) return UINT64_MAX;
-    // Pairs in 32-bit lanes (first*10 + second), then the two pairs.
-    const std::uint64_t pairs = (digits * 10 + (digits >> 16)) & 0x0000FFFF0000FFFFULL;
-    return (pairs & 0xFFFF) * 100 + (pairs >> 32);
+  // The digits past 2^64, out of the way of the common texts.
+#if defined(__GNUC__)
+  [[gnu::noinline]]
+#endif
+  const char16_t*
+  TakeRounded(const char16_t* p, const char16_t* end) noexcept {
+    // While the last place is below 2^5 a digit still counts...
+    for (; p != end && in_range_ && m_.exp < 63 + 5; ++p) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) return p;
+      if (!TimesTenRounded()) {
+        in_range_ = false;
+      } else if (digit != 0 && m_.exp < 63 + 5 && !AddRounded(digit)) {
+        in_range_ = false;  // never: m only grows
+      }
+    }
+    // ...after that only their number matters: each is a rounded
+    // multiplication by ten.
+    const char16_t* const run_end = SkipDigits(p, end);
+    for (std::ptrdiff_t steps = run_end - p; in_range_ && steps > 0; --steps) {
+      in_range_ = TimesTenRounded();
+    }
+    return run_end;
   }
 
   void Widen() noexcept {
@@ -219,27 +309,56 @@ class DigitRun {
     m_ = {false, 63 - shift, small_ << shift};
   }
 
-  // m is at least 2^63 here, so a whole number whose last place is 2^(exp - 63).
-  bool PushRounded(unsigned digit) noexcept {
-    constexpr NormalParts kTen{false, 3, 0xA000000000000000ULL};
-    if (!MultiplyNormal(m_, kTen, m_)) return false;  // only an overflow can stop it
-    const int last_place = m_.exp - 63;
-    // A digit below half the last place rounds away; from 2^5 on it always is.
-    if (digit == 0 || last_place >= 5) return true;
-    if (last_place < 0) return false;  // never: m only grows
-    // The exact sum in 128 bits, then one rounding.
-    std::uint64_t hi = last_place == 0 ? 0 : m_.sig >> (64 - last_place);
-    std::uint64_t lo = (m_.sig << last_place) + digit;
-    if (lo < digit) ++hi;
-    const int lead = hi != 0 ? std::countl_zero(hi) : 64;
-    if (lead == 64) {
-      hi = lo;
-      lo = 0;
-    } else if (lead != 0) {
-      hi = (hi << lead) | (lo >> (64 - lead));
-      lo <<= lead;
+  // m is above 2^60 here, and a whole number whose last place is 2^(exp - 63).
+  // m * 10 rounded to nearest, ties to even, as Mul by ten would give it: the
+  // product has 67 or 68 bits (its high word is 5..9) and keeps its top 64.
+  bool TimesTenRounded() noexcept {
+    std::uint64_t hi = 0, lo = 0;
+    MultiplyWide(m_.sig, 10, hi, lo);
+    const int shift = hi >= 8 ? 4 : 3;
+    std::uint64_t sig = (lo >> shift) | (hi << (64 - shift));
+    const std::uint64_t rest = lo << (64 - shift);
+    int exp = m_.exp + shift;
+    if (rest > kSignificandTop || (rest == kSignificandTop && (sig & 1) != 0)) {
+      if (++sig == 0) {
+        sig = kSignificandTop;
+        ++exp;
+      }
     }
-    return RoundNormal(hi, lo, false, 127 - lead, m_);
+    if (exp > kMaxNormalExponent) return false;  // an overflow
+    m_.exp = exp;
+    m_.sig = sig;
+    return true;
+  }
+
+  // m + digit rounded, for a last place of 2^0..2^4; from 2^5 on a digit is
+  // below half the last place and rounds away.
+  bool AddRounded(unsigned digit) noexcept {
+    const int last_place = m_.exp - 63;
+    // In units of the last place the sum is sig + whole + part / 2^last_place;
+    // unless that carries out of 64 bits, rounding it is one comparison.
+    const unsigned whole = digit >> last_place;
+    const unsigned part = digit & ((1u << last_place) - 1);
+    const unsigned half = (1u << last_place) >> 1;
+    const std::uint64_t sum = m_.sig + whole;
+    const bool up = part > half || (part == half && half != 0 && (sum & 1) != 0);
+    if (sum >= m_.sig && sum + up != 0) {
+      m_.sig = sum + up;
+      return true;
+    }
+    // The exact sum in 128 bits, then one rounding.
+    std::uint64_t top = last_place == 0 ? 0 : m_.sig >> (64 - last_place);
+    std::uint64_t low = (m_.sig << last_place) + digit;
+    if (low < digit) ++top;
+    const int lead = top != 0 ? std::countl_zero(top) : 64;
+    if (lead == 64) {
+      top = low;
+      low = 0;
+    } else if (lead != 0) {
+      top = (top << lead) | (low >> (64 - lead));
+      low <<= lead;
+    }
+    return RoundNormal(top, low, false, 127 - lead, m_);
   }
 
   std::uint64_t small_ = 0;
@@ -273,11 +392,13 @@ ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) no
     }
     p = text.data();
   }
-  while (p != end && *p == u' ') ++p;
   bool negative = false;
-  if (p != end && (*p == u'+' || *p == u'-')) {
-    negative = *p == u'-';
-    ++p;
+  if (p != end && static_cast<unsigned>(*p) - u'0' > 9) {  // spaces or a sign: seldom
+    while (p != end && *p == u' ') ++p;
+    if (p != end && (*p == u'+' || *p == u'-')) {
+      negative = *p == u'-';
+      ++p;
+    }
   }
   const char16_t* const number_start = p;
   DigitRun digits;

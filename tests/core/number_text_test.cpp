@@ -409,6 +409,35 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
   }
 }
 
+// Digits are read up to eight at a time, a run may end anywhere in those
+// eight, and past 2^64 they are rounded in: every pair of run lengths, with
+// digits that make every rounding case (all nines carry, fives tie), must read
+// as the general reader reads.
+TEST(NumberTextShortcut, ReadsEveryRunLengthAsTheGeneralReader) {
+  SeparatorScope dot(u'.');
+  const std::u16string patterns[] = {
+      u"99999999999999999999999999999999", u"18446744073709551615999999999999",
+      u"50000000000000000000500000000005", u"31415926535897932384626433832795"};
+  for (const std::u16string& digits : patterns) {
+    for (std::size_t whole = 0; whole <= 24; ++whole) {
+      for (std::size_t fraction = 0; fraction <= 30; ++fraction) {
+        for (const std::u16string_view tail : {u"", u"e-7", u" "}) {
+          std::u16string text = digits.substr(0, whole);
+          if (fraction != 0) text += u'.' + digits.substr(digits.size() - fraction);
+          text += tail;
+          Extended fast, general;
+          const bool fast_ok = TryParseNumberText(text, fast);
+          const bool general_ok = detail::TryParseNumberTextGeneral(text, u'.', general);
+          ASSERT_EQ(fast_ok, general_ok) << Utf8(text);
+          if (fast_ok) {
+            ASSERT_EQ(fast, general) << Utf8(text);
+          }
+        }
+      }
+    }
+  }
+}
+
 // The same under any separator, over texts built from every character the
 // reading rules give a meaning to: a separator that is also a blank, a sign,
 // an exponent letter or a digit must not change how the fast reader reads.
