@@ -89,6 +89,24 @@ TUnitComboBox::TUnitComboBox(QWidget* parent) : QComboBox(parent) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
+void TUnitComboBox::changeEvent(QEvent* event) {
+  // A window's font reaches its selectors while it is being built, as each tab
+  // page joins the page control. Qt answers a font change by building the
+  // drop-down list at once, to hand it the font; a list built later takes the
+  // box's font anyway, so until the box is first shown the change is left to
+  // the plain widget (the boxes are placed by hand, not by their size hints).
+  if (event->type() == QEvent::FontChange && !shown_) {
+    QWidget::changeEvent(event);  // NOLINT(bugprone-parent-virtual-call)
+    return;
+  }
+  QComboBox::changeEvent(event);
+}
+
+void TUnitComboBox::showEvent(QShowEvent* event) {
+  shown_ = true;
+  QComboBox::showEvent(event);
+}
+
 void TUnitComboBox::SetTextAndItem(const QString& text, int item) {
   SetState(text, item, static_cast<int>(text.size()), 0);
 }

@@ -17,8 +17,11 @@ class TUnitComboBox : public QComboBox {
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  bool shown_ = false;
   // False when no item begins with the search text: the key then takes the ordinary path.
   bool TypeCharacter(QChar typed);
   void Backspace();

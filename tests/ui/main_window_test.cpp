@@ -142,6 +142,9 @@ class MainWindowTest : public QObject {
       QCOMPARE(box->currentIndex(), e.item);
       QVERIFY(box->isEditable());
       QCOMPARE(box->view()->sizeHintForRow(0), 16);
+      // Built on first use, the list still shows the window's font.
+      QCOMPARE(box->font(), form_->font());
+      QCOMPARE(box->view()->font(), form_->font());
     }
 
     // Tahoma bold, with the tabled label heights (the face itself may fall back).

@@ -5,6 +5,7 @@
 // the worked examples exactly.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <iterator>
@@ -225,7 +227,15 @@ class SessionTest : public QObject {
             ? static_cast<std::uint32_t>(qEnvironmentVariableIntValue("REACTANCE_SESSION_SEED"))
             : 20261215u;
     std::mt19937 random(seed);
-    const auto top_levels = QApplication::topLevelWidgets().size();
+    // Windows and boxes; a selector's drop-down list is built on its first use
+    // and lives as long as the selector.
+    const auto windows_and_boxes = [] {
+      const QWidgetList all = QApplication::topLevelWidgets();
+      return std::count_if(all.begin(), all.end(), [](const QWidget* widget) {
+        return qobject_cast<const QComboBox*>(widget->parentWidget()) == nullptr;
+      });
+    };
+    const auto top_levels = windows_and_boxes();
     std::array<bool, 4> result_enabled{};
     int clicks = 0;
     QElapsedTimer clock;
@@ -284,7 +294,7 @@ class SessionTest : public QObject {
         seed, actions, clicks, prompts_, errors_, popups_, static_cast<long long>(clock.elapsed()));
     QVERIFY2(unexpected_boxes_.isEmpty(), qPrintable(unexpected_boxes_.join(u'|')));
     QVERIFY(form_->isVisible());
-    QCOMPARE(QApplication::topLevelWidgets().size(), top_levels);
+    QCOMPARE(windows_and_boxes(), top_levels);
     QVERIFY(prompts_ > 0 && errors_ > 0);
   }
 
