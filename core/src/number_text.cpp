@@ -219,22 +219,6 @@ inline LeadingDigits ReadLeadingDigits(const char16_t* p) noexcept {
 #endif
 }
 
-// Where the digits at p end.
-inline const char16_t* SkipDigits(const char16_t* p, const char16_t* end) noexcept {
-#if defined(__SSE2__)
-  for (; end - p >= 8; p += 8) {
-    const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i excess =
-        _mm_subs_epu16(_mm_sub_epi16(chars, _mm_set1_epi16(u'0')), _mm_set1_epi16(9));
-    const unsigned is_digit =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128())));
-    if (is_digit != 0xFFFF) return p + std::countr_one(is_digit) / 2;
-  }
-#endif
-  while (p != end && static_cast<unsigned>(*p) - u'0' <= 9) ++p;
-  return p;
-}
-
 // Digits taken from the left, m := m * 10 + digit with each step rounded. While
 // m stays below 2^64 every step is exact and plain integers do it; past that a
 // step is a rounded multiplication by ten and a rounded addition of the digit.
@@ -278,28 +262,22 @@ class DigitRun {
   static constexpr std::uint32_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
                                                     100000, 1000000, 10000000, 100000000};
 
-  // The digits past 2^64, out of the way of the common texts.
-#if defined(__GNUC__)
-  [[gnu::noinline]]
-#endif
-  const char16_t*
-  TakeRounded(const char16_t* p, const char16_t* end) noexcept {
-    // While the last place is below 2^5 a digit still counts...
-    for (; p != end && in_range_ && m_.exp < 63 + 5; ++p) {
+  // The digits past 2^64.
+  const char16_t* TakeRounded(const char16_t* p, const char16_t* end) noexcept {
+    std::uint64_t sig = m_.sig;
+    int exp = m_.exp;
+    bool in_range = in_range_;
+    for (; p != end; ++p) {
       const unsigned digit = static_cast<unsigned>(*p) - u'0';
-      if (digit > 9) return p;
-      if (!TimesTenRounded()) {
-        in_range_ = false;
-      } else if (digit != 0 && m_.exp < 63 + 5 && !AddRounded(digit)) {
-        in_range_ = false;  // never: m only grows
-      }
+      if (digit > 9) break;
+      if (!in_range) continue;
+      in_range = TimesTenRounded(sig, exp);
+      // From a last place of 2^5 on, a digit is below half of it and rounds away.
+      if (digit != 0 && exp < 63 + 5 && in_range) AddRounded(sig, exp, digit);
     }
-    // ...after that only their number matters: each is a rounded
-    // multiplication by ten.
-    const char16_t* const run_end = SkipDigits(p, end);
-    for (std::ptrdiff_t steps = run_end - p; in_range_ && steps > 0; --steps) {
-      in_range_ = TimesTenRounded();
-    }
+    const char16_t* const run_end = p;
+    m_ = {false, exp, sig};
+    in_range_ = in_range;
     return run_end;
   }
 
@@ -309,56 +287,58 @@ class DigitRun {
     m_ = {false, 63 - shift, small_ << shift};
   }
 
-  // m is above 2^60 here, and a whole number whose last place is 2^(exp - 63).
-  // m * 10 rounded to nearest, ties to even, as Mul by ten would give it: the
-  // product has 67 or 68 bits (its high word is 5..9) and keeps its top 64.
-  bool TimesTenRounded() noexcept {
-    std::uint64_t hi = 0, lo = 0;
-    MultiplyWide(m_.sig, 10, hi, lo);
-    const int shift = hi >= 8 ? 4 : 3;
-    std::uint64_t sig = (lo >> shift) | (hi << (64 - shift));
-    const std::uint64_t rest = lo << (64 - shift);
-    int exp = m_.exp + shift;
-    if (rest > kSignificandTop || (rest == kSignificandTop && (sig & 1) != 0)) {
-      if (++sig == 0) {
-        sig = kSignificandTop;
+  // m = sig * 2^(exp - 63) is above 2^60 here, and a whole number.
+  // m * 10 rounded to nearest, ties to even, as Mul by ten would give it:
+  // sig * 10 has 67 or 68 bits and keeps its top 64, that is sig * 5 / 2^k
+  // for k = 2 or 3, worked out as (sig >> k) * 5 plus the low bits' share.
+  static bool TimesTenRounded(std::uint64_t& sig, int& exp) noexcept {
+    const int k = sig >= 0xCCCCCCCCCCCCCCCDULL ? 3 : 2;  // sig * 10 >= 2^67
+    const std::uint64_t mask = (std::uint64_t{1} << k) - 1;
+    const std::uint64_t low = (sig & mask) * 5;
+    std::uint64_t q = (sig >> k) * 5 + (low >> k);
+    const std::uint64_t rest = low & mask, half = std::uint64_t{1} << (k - 1);
+    exp += k + 1;
+    if (rest > half || (rest == half && (q & 1) != 0)) {
+      if (++q == 0) {
+        q = kSignificandTop;
         ++exp;
       }
     }
-    if (exp > kMaxNormalExponent) return false;  // an overflow
-    m_.exp = exp;
-    m_.sig = sig;
-    return true;
+    sig = q;
+    return exp <= kMaxNormalExponent;  // false on an overflow
   }
 
   // m + digit rounded, for a last place of 2^0..2^4; from 2^5 on a digit is
   // below half the last place and rounds away.
-  bool AddRounded(unsigned digit) noexcept {
-    const int last_place = m_.exp - 63;
-    // In units of the last place the sum is sig + whole + part / 2^last_place;
-    // unless that carries out of 64 bits, rounding it is one comparison.
+  static void AddRounded(std::uint64_t& sig, int& exp, unsigned digit) noexcept {
+    const int last_place = exp - 63;
+    // In units of the last place the sum is sig + whole + part / 2^last_place.
     const unsigned whole = digit >> last_place;
     const unsigned part = digit & ((1u << last_place) - 1);
     const unsigned half = (1u << last_place) >> 1;
-    const std::uint64_t sum = m_.sig + whole;
+    const std::uint64_t sum = sig + whole;
     const bool up = part > half || (part == half && half != 0 && (sum & 1) != 0);
-    if (sum >= m_.sig && sum + up != 0) {
-      m_.sig = sum + up;
-      return true;
+    if (sum >= sig && sum + up != 0) {
+      sig = sum + up;
+      return;
     }
-    // The exact sum in 128 bits, then one rounding.
-    std::uint64_t top = last_place == 0 ? 0 : m_.sig >> (64 - last_place);
-    std::uint64_t low = (m_.sig << last_place) + digit;
-    if (low < digit) ++top;
+    // Carried out of 64 bits: the exact sum in 128 bits, rounded at the next
+    // place up.
+    std::uint64_t top = last_place == 0 ? 0 : sig >> (64 - last_place);
+    std::uint64_t bottom = (sig << last_place) + digit;
+    if (bottom < digit) ++top;
     const int lead = top != 0 ? std::countl_zero(top) : 64;
     if (lead == 64) {
-      top = low;
-      low = 0;
+      top = bottom;
+      bottom = 0;
     } else if (lead != 0) {
-      top = (top << lead) | (low >> (64 - lead));
-      low <<= lead;
+      top = (top << lead) | (bottom >> (64 - lead));
+      bottom <<= lead;
     }
-    return RoundNormal(top, low, false, 127 - lead, m_);
+    NormalParts m;
+    RoundNormal(top, bottom, false, 127 - lead, m);  // never fails: m only grows
+    sig = m.sig;
+    exp = m.exp;
   }
 
   std::uint64_t small_ = 0;
@@ -366,6 +346,119 @@ class DigitRun {
   bool in_range_ = true;
   NormalParts m_;
 };
+
+// Digits at p, at most `room` of them, appended to n (which the room keeps
+// exact); returns where they stop.
+inline const char16_t* TakeExactDigits(const char16_t* p, const char16_t* end, std::uint64_t& n,
+                                       int& room) noexcept {
+  static constexpr std::uint32_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
+                                                    100000, 1000000, 10000000, 100000000};
+  while (end - p >= 8 && room >= 8) {
+    const LeadingDigits run = ReadLeadingDigits(p);
+    n = n * kPowersOfTen[run.count] + run.value;
+    p += run.count;
+    room -= static_cast<int>(run.count);
+    if (run.count != 8) return p;
+  }
+  for (; p != end && room > 0; ++p, --room) {
+    const unsigned digit = static_cast<unsigned>(*p) - u'0';
+    if (digit > 9) break;
+    n = n * 10 + digit;
+  }
+  return p;
+}
+
+// Opening spaces and a sign; returns where the number proper starts.
+inline const char16_t* SkipSpacesAndSign(const char16_t* p, const char16_t* end,
+                                         bool& negative) noexcept {
+  negative = false;
+  if (p != end && static_cast<unsigned>(*p) - u'0' > 9) {  // seldom: most texts start with a digit
+    while (p != end && *p == u' ') ++p;
+    if (p != end && (*p == u'+' || *p == u'-')) {
+      negative = *p == u'-';
+      ++p;
+    }
+  }
+  return p;
+}
+
+// The exponent part and the closing spaces at p; false when anything else
+// follows them.
+inline bool ReadExponentToEnd(const char16_t* p, const char16_t* end, int& exponent) noexcept {
+  exponent = 0;
+  if (p != end && (*p == u'E' || *p == u'e')) {
+    ++p;
+    bool exponent_negative = false;
+    if (p != end && (*p == u'+' || *p == u'-')) {
+      exponent_negative = *p == u'-';
+      ++p;
+    }
+    // Taking stops right after the digit that brings the value to 500 or more.
+    while (p != end) {
+      const unsigned digit = static_cast<unsigned>(*p) - u'0';
+      if (digit > 9) break;
+      exponent = exponent * 10 + static_cast<int>(digit);
+      ++p;
+      if (exponent >= 500) break;
+    }
+    if (exponent_negative) exponent = -exponent;
+  }
+  while (p != end && *p == u' ') ++p;
+  return p == end;
+}
+
+enum class ShortReading { kValue, kNotANumber, kTooLong };
+
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+bool ReadLongNumberText(const char16_t* p, const char16_t* end, char16_t separator,
+                        Extended& value) noexcept;
+
+// The common texts, with at most 19 digits in all: those make an exact
+// integer, and the reading is that integer scaled. Longer digit runs are left
+// to the full reader, which gives the same bits for these.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline ShortReading
+ReadShortNumberText(const char16_t* p, const char16_t* const end, char16_t separator,
+                    Extended& value) noexcept {
+  bool negative;
+  p = SkipSpacesAndSign(p, end, negative);
+  const char16_t* const number_start = p;
+  std::uint64_t n = 0;
+  int room = 19;
+  auto too_long = [&] { return p != end && static_cast<unsigned>(*p) - u'0' <= 9; };
+  p = TakeExactDigits(p, end, n, room);
+  if (too_long()) return ShortReading::kTooLong;
+  int fraction_digits = 0;
+  if (p != end && *p == separator) {
+    const char16_t* const fraction_start = ++p;
+    p = TakeExactDigits(p, end, n, room);
+    if (too_long()) return ShortReading::kTooLong;
+    fraction_digits = static_cast<int>(p - fraction_start);
+  }
+  if (p == number_start) return ShortReading::kNotANumber;
+  int exponent;
+  if (!ReadExponentToEnd(p, end, exponent)) return ShortReading::kNotANumber;
+
+  Extended result;  // zero stays +0 whatever the scaling
+  if (n != 0) {
+    const int e = exponent - fraction_digits;  // |e| < 5020
+    const int shift = std::countl_zero(n);
+    NormalParts m{false, 63 - shift, n << shift};
+    if (e == 0 || ScaleNormal(m, e)) {
+      m.sign = negative;
+      value = JoinNormal(m);
+      return ShortReading::kValue;
+    }
+    result = Extended::FromUInt64(n);
+    if (ScaleByPowerOfTen(result, e) != Fault::kNone) return ShortReading::kNotANumber;
+  }
+  value = negative ? result.Negated() : result;
+  return ShortReading::kValue;
+}
 
 // The reading rules in one pass over the text, with integers and the short
 // ways of the arithmetic where they give the same bits as the general
@@ -392,23 +485,33 @@ ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) no
     }
     p = text.data();
   }
-  bool negative = false;
-  if (p != end && static_cast<unsigned>(*p) - u'0' > 9) {  // spaces or a sign: seldom
-    while (p != end && *p == u' ') ++p;
-    if (p != end && (*p == u'+' || *p == u'-')) {
-      negative = *p == u'-';
-      ++p;
+  // Past 24 characters a text more often than not has more than 19 digits.
+  if (text.size() <= 24) {
+    switch (ReadShortNumberText(p, end, separator, value)) {
+      case ShortReading::kValue:
+        return true;
+      case ShortReading::kNotANumber:
+        return false;
+      case ShortReading::kTooLong:
+        break;
     }
   }
+  // A value of its own for the call keeps `value` itself out of memory: a
+  // value stored in parts and loaded whole would stall the common texts.
+  Extended long_value;
+  if (!ReadLongNumberText(p, end, separator, long_value)) return false;
+  value = long_value;
+  return true;
+}
+
+// The full reader, for any number of digits: those past 2^64 are rounded in.
+bool ReadLongNumberText(const char16_t* p, const char16_t* const end, char16_t separator,
+                        Extended& value) noexcept {
+  bool negative;
+  p = SkipSpacesAndSign(p, end, negative);
   const char16_t* const number_start = p;
   DigitRun digits;
   p = digits.Take(p, end);
-  if (p == end && p != number_start) {  // a whole number, the most common text
-    if (!digits.InRange()) return false;
-    const Extended whole = digits.IsZero() ? Extended() : digits.Value();
-    value = negative ? whole.Negated() : whole;
-    return true;
-  }
   std::int64_t fraction_digits = 0;
   if (p != end && *p == separator) {
     const char16_t* const fraction_start = ++p;
@@ -416,26 +519,8 @@ ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) no
     fraction_digits = std::min<std::int64_t>(p - fraction_start, INT32_MAX);
   }
   if (p == number_start) return false;
-  int exponent = 0;
-  if (p != end && (*p == u'E' || *p == u'e')) {
-    ++p;
-    bool exponent_negative = false;
-    if (p != end && (*p == u'+' || *p == u'-')) {
-      exponent_negative = *p == u'-';
-      ++p;
-    }
-    // Taking stops right after the digit that brings the value to 500 or more.
-    while (p != end) {
-      const unsigned digit = static_cast<unsigned>(*p) - u'0';
-      if (digit > 9) break;
-      exponent = exponent * 10 + static_cast<int>(digit);
-      ++p;
-      if (exponent >= 500) break;
-    }
-    if (exponent_negative) exponent = -exponent;
-  }
-  while (p != end && *p == u' ') ++p;
-  if (p != end || !digits.InRange()) return false;
+  int exponent;
+  if (!ReadExponentToEnd(p, end, exponent) || !digits.InRange()) return false;
 
   Extended result;  // zero stays +0 whatever the scaling
   if (!digits.IsZero()) {
