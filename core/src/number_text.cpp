@@ -347,6 +347,20 @@ class DigitRun {
   NormalParts m_;
 };
 
+// Scaling by the general operations, for values that leave the normal range
+// on the way; a NaN when it faults (a reading never gives one otherwise). By
+// value, so that the readers keep their values in registers.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+Extended
+ScaledOrNaN(Extended x, std::int64_t e) noexcept {
+  if (ScaleByPowerOfTen(x, e < -5120 ? -5120 : static_cast<int>(e)) != Fault::kNone) {
+    return Extended::FromBits(Extended::kMaxExponentField, 0xC000000000000000ULL);
+  }
+  return x;
+}
+
 // Digits at p, at most `room` of them, appended to n (which the room keeps
 // exact); returns where they stop.
 inline const char16_t* TakeExactDigits(const char16_t* p, const char16_t* end, std::uint64_t& n,
@@ -412,8 +426,8 @@ enum class ShortReading { kValue, kNotANumber, kTooLong };
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
-bool ReadLongNumberText(const char16_t* p, const char16_t* end, char16_t separator,
-                        Extended& value) noexcept;
+Extended
+ReadLongNumberText(const char16_t* p, const char16_t* end, char16_t separator) noexcept;
 
 // The common texts, with at most 19 digits in all: those make an exact
 // integer, and the reading is that integer scaled. Longer digit runs are left
@@ -453,8 +467,8 @@ ReadShortNumberText(const char16_t* p, const char16_t* const end, char16_t separ
       value = JoinNormal(m);
       return ShortReading::kValue;
     }
-    result = Extended::FromUInt64(n);
-    if (ScaleByPowerOfTen(result, e) != Fault::kNone) return ShortReading::kNotANumber;
+    result = ScaledOrNaN(Extended::FromUInt64(n), e);
+    if (result.IsNaN()) return ShortReading::kNotANumber;
   }
   value = negative ? result.Negated() : result;
   return ShortReading::kValue;
@@ -496,17 +510,18 @@ ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) no
         break;
     }
   }
-  // A value of its own for the call keeps `value` itself out of memory: a
-  // value stored in parts and loaded whole would stall the common texts.
-  Extended long_value;
-  if (!ReadLongNumberText(p, end, separator, long_value)) return false;
+  const Extended long_value = ReadLongNumberText(p, end, separator);
+  if (long_value.IsNaN()) return false;
   value = long_value;
   return true;
 }
 
 // The full reader, for any number of digits: those past 2^64 are rounded in.
-bool ReadLongNumberText(const char16_t* p, const char16_t* const end, char16_t separator,
-                        Extended& value) noexcept {
+// A NaN when the text is not a number.
+Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
+                            char16_t separator) noexcept {
+  const Extended kNotANumber =
+      Extended::FromBits(Extended::kMaxExponentField, 0xC000000000000000ULL);
   bool negative;
   p = SkipSpacesAndSign(p, end, negative);
   const char16_t* const number_start = p;
@@ -518,28 +533,22 @@ bool ReadLongNumberText(const char16_t* p, const char16_t* const end, char16_t s
     p = digits.Take(p, end);
     fraction_digits = std::min<std::int64_t>(p - fraction_start, INT32_MAX);
   }
-  if (p == number_start) return false;
+  if (p == number_start) return kNotANumber;
   int exponent;
-  if (!ReadExponentToEnd(p, end, exponent) || !digits.InRange()) return false;
+  if (!ReadExponentToEnd(p, end, exponent) || !digits.InRange()) return kNotANumber;
 
   Extended result;  // zero stays +0 whatever the scaling
   if (!digits.IsZero()) {
     const std::int64_t e = exponent - fraction_digits;
-    if (e > -5120 && e < 5120) {
-      NormalParts m = digits.Parts();
-      if (e == 0 || ScaleNormal(m, static_cast<int>(e))) {
-        result = JoinNormal(m);
-        value = negative ? result.Negated() : result;
-        return true;
-      }
+    NormalParts m = digits.Parts();
+    if (e == 0 || (e > -5120 && e < 5120 && ScaleNormal(m, static_cast<int>(e)))) {
+      m.sign = negative;
+      return JoinNormal(m);
     }
-    result = digits.Value();
-    if (ScaleByPowerOfTen(result, e < -5120 ? -5120 : static_cast<int>(e)) != Fault::kNone) {
-      return false;
-    }
+    result = ScaledOrNaN(digits.Value(), e);
+    if (result.IsNaN()) return kNotANumber;
   }
-  value = negative ? result.Negated() : result;
-  return true;
+  return negative ? result.Negated() : result;
 }
 
 }  // namespace
