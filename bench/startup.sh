@@ -5,8 +5,16 @@
 # Prints the median time from exec to the first window's map, the median
 # processor time used until then, the median resident memory one second after
 # the map, and the calculator's ratios to the floor.
+#   bench/startup.sh --instructions BUILD_DIR
+# Instead counts each one's instructions under callgrind, from exec to a
+# second after the map (machine load does not move them), and their ratio.
 set -euo pipefail
-build=${1:?usage: startup.sh BUILD_DIR [ROUNDS]}
+instructions=false
+if [ "${1:-}" = --instructions ]; then
+  instructions=true
+  shift
+fi
+build=${1:?usage: startup.sh [--instructions] BUILD_DIR [ROUNDS]}
 rounds=${2:-21}
 timer="$build/bench/startup/startup_timer"
 minimal="$build/bench/startup/startup_minimal"
@@ -29,6 +37,24 @@ trap 'kill "$xvfb" 2>/dev/null || true' EXIT
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
 export DISPLAY=":$display"
 unset QT_QPA_PLATFORM
+
+if $instructions; then
+  command -v valgrind >/dev/null || { echo "valgrind is missing (package valgrind)" >&2; exit 2; }
+  out=$(mktemp -d)
+  trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$out"' EXIT
+  for name in minimal program; do
+    binary=$minimal
+    [ "$name" = program ] && binary=$program
+    "$timer" 1000 "$(command -v valgrind)" --tool=callgrind --callgrind-out-file="$out/$name" "$binary" >/dev/null 2>&1
+    # The timer stops the program; callgrind writes its totals as it goes.
+    for _ in $(seq 50); do grep -q '^totals:' "$out/$name" 2>/dev/null && break; sleep 0.1; done
+    count=$(awk '/^totals:/ { print $2 }' "$out/$name")
+    [ -n "$count" ] || { echo "no instruction count for $name" >&2; exit 2; }
+    echo "$name $count"
+  done | awk '{ n[$1] = $2; printf "%-8s %14d instructions\n", $1, $2 }
+    END { printf "ratio    instructions %.2fx\n", n["program"] / n["minimal"] }'
+  exit 0
+fi
 
 # One untimed start of each fills the file cache.
 "$timer" 200 "$minimal" >/dev/null
