@@ -156,6 +156,14 @@ Fault ScaleByPowerOfTen(Extended& x, int e) noexcept {
 
 namespace {
 
+constexpr std::uint32_t kPowersOfTenTo8[9] = {1,      10,      100,      1000,     10000,
+                                              100000, 1000000, 10000000, 100000000};
+
+// What the readers that return a value give for a text that is not a number:
+// a NaN, which no reading gives otherwise.
+constexpr Extended kNotANumber =
+    Extended::FromBits(Extended::kMaxExponentField, 0xC000000000000000ULL);
+
 // The digits that open the eight UTF-16 code units at p: how many (0..8), and
 // their value.
 struct LeadingDigits {
@@ -229,7 +237,7 @@ class DigitRun {
     if (wide_) return TakeRounded(p, end);
     while (end - p >= 8 && small_ <= kExactLimitForEight) {
       const LeadingDigits run = ReadLeadingDigits(p);
-      small_ = small_ * kPowersOfTen[run.count] + run.value;
+      small_ = small_ * kPowersOfTenTo8[run.count] + run.value;
       p += run.count;
       if (run.count != 8) return p;
     }
@@ -259,8 +267,6 @@ class DigitRun {
  private:
   static constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
   static constexpr std::uint64_t kExactLimitForEight = (UINT64_MAX - 99999999) / 100000000;
-  static constexpr std::uint32_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
-                                                    100000, 1000000, 10000000, 100000000};
 
   // The digits past 2^64.
   const char16_t* TakeRounded(const char16_t* p, const char16_t* end) noexcept {
@@ -348,15 +354,15 @@ class DigitRun {
 };
 
 // Scaling by the general operations, for values that leave the normal range
-// on the way; a NaN when it faults (a reading never gives one otherwise). By
-// value, so that the readers keep their values in registers.
+// on the way; kNotANumber when it faults. By value, so that the readers keep
+// their values in registers.
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
 Extended
 ScaledOrNaN(Extended x, std::int64_t e) noexcept {
   if (ScaleByPowerOfTen(x, e < -5120 ? -5120 : static_cast<int>(e)) != Fault::kNone) {
-    return Extended::FromBits(Extended::kMaxExponentField, 0xC000000000000000ULL);
+    return kNotANumber;
   }
   return x;
 }
@@ -365,11 +371,9 @@ ScaledOrNaN(Extended x, std::int64_t e) noexcept {
 // exact); returns where they stop.
 inline const char16_t* TakeExactDigits(const char16_t* p, const char16_t* end, std::uint64_t& n,
                                        int& room) noexcept {
-  static constexpr std::uint32_t kPowersOfTen[9] = {1,      10,      100,      1000,     10000,
-                                                    100000, 1000000, 10000000, 100000000};
   while (end - p >= 8 && room >= 8) {
     const LeadingDigits run = ReadLeadingDigits(p);
-    n = n * kPowersOfTen[run.count] + run.value;
+    n = n * kPowersOfTenTo8[run.count] + run.value;
     p += run.count;
     room -= static_cast<int>(run.count);
     if (run.count != 8) return p;
@@ -517,11 +521,9 @@ ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) no
 }
 
 // The full reader, for any number of digits: those past 2^64 are rounded in.
-// A NaN when the text is not a number.
+// kNotANumber when the text is not one.
 Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
                             char16_t separator) noexcept {
-  const Extended kNotANumber =
-      Extended::FromBits(Extended::kMaxExponentField, 0xC000000000000000ULL);
   bool negative;
   p = SkipSpacesAndSign(p, end, negative);
   const char16_t* const number_start = p;
