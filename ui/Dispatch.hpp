@@ -6,6 +6,8 @@
 #include <QString>
 #include <utility>
 
+#include "reactance/dispatch.hpp"
+
 namespace reactance::ui {
 
 // The application title: the caption of both boxes and the source of the tray
@@ -17,15 +19,10 @@ void SetApplicationTitle(const QString& title);
 // active window. Called with the error in flight (inside a catch block).
 void ShowCurrentException() noexcept;
 
-// The one dispatch: runs a handler and hands any error that leaves it to the
-// error display. Nothing the handler did is undone.
+// The one dispatch, with this program's error display.
 template <class Handler>
 void Dispatch(Handler&& handler) noexcept {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (...) {
-    ShowCurrentException();
-  }
+  RunDispatched<ShowCurrentException>(std::forward<Handler>(handler));
 }
 
 // Connects a signal to a handler that runs through the one dispatch.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "reactance/dispatch.hpp"
 #include "reactance/errors.hpp"
 
 namespace reactance::win {
@@ -32,15 +33,10 @@ HINSTANCE Instance() noexcept;
 // an error box over the active window. Called inside a catch block.
 void ShowCurrentException() noexcept;
 
-// The one dispatch: runs a handler and hands any error that leaves it to the
-// error display. Nothing the handler did is undone.
+// The one dispatch, with this program's error display.
 template <class Handler>
 void Dispatch(Handler&& handler) noexcept {
-  try {
-    std::forward<Handler>(handler)();
-  } catch (...) {
-    ShowCurrentException();
-  }
+  RunDispatched<ShowCurrentException>(std::forward<Handler>(handler));
 }
 
 // The window procedure of a window whose object sits in GWLP_USERDATA: every
