@@ -478,31 +478,32 @@ ReadShortNumberText(const char16_t* p, const char16_t* const end, char16_t separ
   return ShortReading::kValue;
 }
 
-// The reading rules in one pass over the text, with integers and the short
-// ways of the arithmetic where they give the same bits as the general
-// operations; detail::TryParseNumberTextGeneral is the plain version.
+// Whole numbers of up to three digits, the most common field texts: false for
+// any other text.
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
 inline bool
-ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
-  const char16_t* p = text.data();
-  const char16_t* const end = p + text.size();
-  // Whole numbers of up to three digits, the most common field texts, before
-  // anything else.
-  if (text.size() - 1 < 3) {
-    std::uint32_t whole = 0;
-    for (; p != end; ++p) {
-      const unsigned digit = static_cast<unsigned>(*p) - u'0';
-      if (digit > 9) break;
-      whole = whole * 10 + digit;
-    }
-    if (p == end) {
-      value = Extended::FromUInt64(whole);
-      return true;
-    }
-    p = text.data();
+ReadShortWholeNumber(std::u16string_view text, Extended& value) noexcept {
+  if (text.size() - 1 >= 3) return false;
+  std::uint32_t whole = 0;
+  for (const char16_t c : text) {
+    const unsigned digit = static_cast<unsigned>(c) - u'0';
+    if (digit > 9) return false;
+    whole = whole * 10 + digit;
   }
+  value = Extended::FromUInt64(whole);
+  return true;
+}
+
+// Any text, the short ways first.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline bool
+ReadOtherNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
+  const char16_t* const p = text.data();
+  const char16_t* const end = p + text.size();
   // Past 24 characters a text more often than not has more than 19 digits.
   if (text.size() <= 24) {
     switch (ReadShortNumberText(p, end, separator, value)) {
@@ -518,6 +519,13 @@ ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) no
   if (long_value.IsNaN()) return false;
   value = long_value;
   return true;
+}
+
+// The reading rules in one pass over the text, with integers and the short
+// ways of the arithmetic where they give the same bits as the general
+// operations; detail::TryParseNumberTextGeneral is the plain version.
+inline bool ReadNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
+  return ReadShortWholeNumber(text, value) || ReadOtherNumberText(text, separator, value);
 }
 
 // The full reader, for any number of digits: those past 2^64 are rounded in.
@@ -551,6 +559,26 @@ Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
     if (result.IsNaN()) return kNotANumber;
   }
   return negative ? result.Negated() : result;
+}
+
+// Out of line: building the error in the reader itself costs every reading a
+// stack guard and a larger frame.
+#if defined(__GNUC__)
+[[gnu::noinline, gnu::cold]]
+#endif
+[[noreturn]] void
+ThrowNotANumber(std::u16string_view text) {
+  throw EConvertError::ForText(text);
+}
+
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+Extended
+ParseOtherNumberText(std::u16string_view text) {
+  Extended value;
+  if (!ReadOtherNumberText(text, DecimalSeparator(), value)) ThrowNotANumber(text);
+  return value;
 }
 
 }  // namespace
@@ -613,9 +641,11 @@ bool detail::TryParseNumberTextGeneral(std::u16string_view text, char16_t separa
 }
 
 Extended ParseNumberText(std::u16string_view text) {
+  // The short whole numbers return before the frame of the full reader is set
+  // up.
   Extended value;
-  if (!ReadNumberText(text, DecimalSeparator(), value)) throw EConvertError::ForText(text);
-  return value;
+  if (ReadShortWholeNumber(text, value)) return value;
+  return ParseOtherNumberText(text);
 }
 
 std::u16string detail::FormatNumberTextGeneral(const Extended& value) {
