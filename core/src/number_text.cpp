@@ -268,23 +268,22 @@ class DigitRun {
   static constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
   static constexpr std::uint64_t kExactLimitForEight = (UINT64_MAX - 99999999) / 100000000;
 
-  // The digits past 2^64.
+  // The digits past 2^64. Once past the range only the text is checked: the
+  // exponent shows it, and only grows.
   const char16_t* TakeRounded(const char16_t* p, const char16_t* end) noexcept {
     std::uint64_t sig = m_.sig;
     int exp = m_.exp;
-    bool in_range = in_range_;
     for (; p != end; ++p) {
       const unsigned digit = static_cast<unsigned>(*p) - u'0';
       if (digit > 9) break;
-      if (!in_range) continue;
-      in_range = TimesTenRounded(sig, exp);
+      if (exp > kMaxNormalExponent) continue;
+      TimesTenRounded(sig, exp);
       // From a last place of 2^5 on, a digit is below half of it and rounds away.
-      if (digit != 0 && exp < 63 + 5 && in_range) AddRounded(sig, exp, digit);
+      if (exp < 63 + 5 && digit != 0) AddRounded(sig, exp, digit);
     }
-    const char16_t* const run_end = p;
     m_ = {false, exp, sig};
-    in_range_ = in_range;
-    return run_end;
+    in_range_ = exp <= kMaxNormalExponent;
+    return p;
   }
 
   void Widen() noexcept {
@@ -297,7 +296,7 @@ class DigitRun {
   // m * 10 rounded to nearest, ties to even, as Mul by ten would give it:
   // sig * 10 has 67 or 68 bits and keeps its top 64, that is sig * 5 / 2^k
   // for k = 2 or 3, worked out as (sig >> k) * 5 plus the low bits' share.
-  static bool TimesTenRounded(std::uint64_t& sig, int& exp) noexcept {
+  static void TimesTenRounded(std::uint64_t& sig, int& exp) noexcept {
     const int k = sig >= 0xCCCCCCCCCCCCCCCDULL ? 3 : 2;  // sig * 10 >= 2^67
     const std::uint64_t mask = (std::uint64_t{1} << k) - 1;
     const std::uint64_t low = (sig & mask) * 5;
@@ -311,7 +310,6 @@ class DigitRun {
       }
     }
     sig = q;
-    return exp <= kMaxNormalExponent;  // false on an overflow
   }
 
   // m + digit rounded, for a last place of 2^0..2^4; from 2^5 on a digit is
@@ -427,6 +425,10 @@ inline bool ReadExponentToEnd(const char16_t* p, const char16_t* end, int& expon
 
 enum class ShortReading { kValue, kNotANumber, kTooLong };
 
+// Past 24 code units a text more often than not has more than 19 digits: the
+// short reader leaves those to the full one.
+constexpr std::size_t kLongestShortText = 24;
+
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
@@ -504,8 +506,7 @@ inline bool
 ReadOtherNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
   const char16_t* const p = text.data();
   const char16_t* const end = p + text.size();
-  // Past 24 characters a text more often than not has more than 19 digits.
-  if (text.size() <= 24) {
+  if (text.size() <= kLongestShortText) {
     switch (ReadShortNumberText(p, end, separator, value)) {
       case ShortReading::kValue:
         return true;
@@ -569,6 +570,19 @@ Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
 [[noreturn]] void
 ThrowNotANumber(std::u16string_view text) {
   throw EConvertError::ForText(text);
+}
+
+// The parsing ways for texts of four or more code units, each with the error
+// of its own: the long texts skip the short reader's frame.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+Extended
+ParseLongNumberText(std::u16string_view text) {
+  const Extended value =
+      ReadLongNumberText(text.data(), text.data() + text.size(), DecimalSeparator());
+  if (value.IsNaN()) ThrowNotANumber(text);
+  return value;
 }
 
 #if defined(__GNUC__)
@@ -645,7 +659,7 @@ Extended ParseNumberText(std::u16string_view text) {
   // up.
   Extended value;
   if (ReadShortWholeNumber(text, value)) return value;
-  return ParseOtherNumberText(text);
+  return text.size() > kLongestShortText ? ParseLongNumberText(text) : ParseOtherNumberText(text);
 }
 
 std::u16string detail::FormatNumberTextGeneral(const Extended& value) {
