@@ -365,18 +365,17 @@ ScaledOrNaN(Extended x, std::int64_t e) noexcept {
   return x;
 }
 
-// Digits at p, at most `room` of them, appended to n (which the room keeps
-// exact); returns where they stop.
-inline const char16_t* TakeExactDigits(const char16_t* p, const char16_t* end, std::uint64_t& n,
-                                       int& room) noexcept {
-  while (end - p >= 8 && room >= 8) {
+// The digits at p appended to n; returns where they stop. Past 19 digits in
+// all n wraps round, and the caller, counting, does not use it.
+inline const char16_t* TakeDigitsWrapping(const char16_t* p, const char16_t* end,
+                                          std::uint64_t& n) noexcept {
+  while (end - p >= 8) {
     const LeadingDigits run = ReadLeadingDigits(p);
     n = n * kPowersOfTenTo8[run.count] + run.value;
     p += run.count;
-    room -= static_cast<int>(run.count);
     if (run.count != 8) return p;
   }
-  for (; p != end && room > 0; ++p, --room) {
+  for (; p != end; ++p) {
     const unsigned digit = static_cast<unsigned>(*p) - u'0';
     if (digit > 9) break;
     n = n * 10 + digit;
@@ -448,17 +447,16 @@ ReadShortNumberText(const char16_t* p, const char16_t* const end, char16_t separ
   p = SkipSpacesAndSign(p, end, negative);
   const char16_t* const number_start = p;
   std::uint64_t n = 0;
-  int room = 19;
-  auto too_long = [&] { return p != end && static_cast<unsigned>(*p) - u'0' <= 9; };
-  p = TakeExactDigits(p, end, n, room);
-  if (too_long()) return ShortReading::kTooLong;
+  p = TakeDigitsWrapping(p, end, n);
+  std::ptrdiff_t digits = p - number_start;
   int fraction_digits = 0;
   if (p != end && *p == separator) {
     const char16_t* const fraction_start = ++p;
-    p = TakeExactDigits(p, end, n, room);
-    if (too_long()) return ShortReading::kTooLong;
+    p = TakeDigitsWrapping(p, end, n);
     fraction_digits = static_cast<int>(p - fraction_start);
+    digits += fraction_digits;
   }
+  if (digits > 19) return ShortReading::kTooLong;  // more than an exact integer holds
   if (p == number_start) return ShortReading::kNotANumber;
   int exponent;
   if (!ReadExponentToEnd(p, end, exponent)) return ShortReading::kNotANumber;
