@@ -570,8 +570,9 @@ ThrowNotANumber(std::u16string_view text) {
   throw EConvertError::ForText(text);
 }
 
-// The parsing ways for texts of four or more code units, each with the error
-// of its own: the long texts skip the short reader's frame.
+// What the short whole numbers leave: long texts go straight to the full
+// reader, the others try the short one first. Each raises the error itself, so
+// that a reading sets up one frame only.
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
