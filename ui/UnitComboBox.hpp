@@ -21,7 +21,7 @@ class TUnitComboBox : public QComboBox {
   void showEvent(QShowEvent* event) override;
 
  private:
-  bool shown_ = false;
+  bool shown_ = false;  // until then a font change leaves the drop-down list unbuilt
   // False when no item begins with the search text: the key then takes the ordinary path.
   bool TypeCharacter(QChar typed);
   void Backspace();

@@ -572,7 +572,7 @@ ThrowNotANumber(std::u16string_view text) {
 
 // What the short whole numbers leave: long texts go straight to the full
 // reader, the others try the short one first. Each raises the error itself, so
-// that a reading sets up one frame only.
+// that ParseNumberText hands a text on without a frame of its own.
 #if defined(__GNUC__)
 [[gnu::noinline]]
 #endif
