@@ -253,8 +253,8 @@ class DigitRun {
     return p;
   }
 
-  // False once a step overflowed.
-  bool InRange() const noexcept { return in_range_; }
+  // False once the digits left the range.
+  bool InRange() const noexcept { return !wide_ || m_.exp <= kMaxNormalExponent; }
   bool IsZero() const noexcept { return !wide_ && small_ == 0; }
   Extended Value() const noexcept { return JoinNormal(Parts()); }
   // The value taken apart; not for zero.
@@ -268,21 +268,27 @@ class DigitRun {
   static constexpr std::uint64_t kExactLimit = (UINT64_MAX - 9) / 10;
   static constexpr std::uint64_t kExactLimitForEight = (UINT64_MAX - 99999999) / 100000000;
 
-  // The digits past 2^64. Once past the range only the text is checked: the
-  // exponent shows it, and only grows.
+  // The digits past 2^64.
   const char16_t* TakeRounded(const char16_t* p, const char16_t* end) noexcept {
     std::uint64_t sig = m_.sig;
     int exp = m_.exp;
-    for (; p != end; ++p) {
+    while (p != end) {
       const unsigned digit = static_cast<unsigned>(*p) - u'0';
       if (digit > 9) break;
-      if (exp > kMaxNormalExponent) continue;
+      ++p;
       TimesTenRounded(sig, exp);
-      // From a last place of 2^5 on, a digit is below half of it and rounds away.
-      if (exp < 63 + 5 && digit != 0) AddRounded(sig, exp, digit);
+      // From a last place of 2^5 on, a digit is below half of it and rounds
+      // away: the digits after this one only scale.
+      if (exp >= 63 + 5) break;
+      if (digit != 0) AddRounded(sig, exp, digit);
     }
+    for (; p != end && exp <= kMaxNormalExponent; ++p) {
+      if (static_cast<unsigned>(*p) - u'0' > 9) break;
+      TimesTenRounded(sig, exp);
+    }
+    // Past the range only the text is checked: the exponent shows it.
+    while (p != end && IsDigit(*p)) ++p;
     m_ = {false, exp, sig};
-    in_range_ = exp <= kMaxNormalExponent;
     return p;
   }
 
@@ -295,21 +301,28 @@ class DigitRun {
   // m = sig * 2^(exp - 63) is above 2^60 here, and a whole number.
   // m * 10 rounded to nearest, ties to even, as Mul by ten would give it:
   // sig * 10 has 67 or 68 bits and keeps its top 64, that is sig * 5 / 2^k
-  // for k = 2 or 3, worked out as (sig >> k) * 5 plus the low bits' share.
+  // for k = 2 or 3.
   static void TimesTenRounded(std::uint64_t& sig, int& exp) noexcept {
-    const int k = sig >= 0xCCCCCCCCCCCCCCCDULL ? 3 : 2;  // sig * 10 >= 2^67
-    const std::uint64_t mask = (std::uint64_t{1} << k) - 1;
-    const std::uint64_t low = (sig & mask) * 5;
-    std::uint64_t q = (sig >> k) * 5 + (low >> k);
-    const std::uint64_t rest = low & mask, half = std::uint64_t{1} << (k - 1);
-    exp += k + 1;
-    if (rest > half || (rest == half && (q & 1) != 0)) {
-      if (++q == 0) {
-        q = kSignificandTop;
-        ++exp;
-      }
+    if (sig >= 0xCCCCCCCCCCCCCCCDULL) {  // sig * 10 >= 2^67
+      sig = FiveTimesOverRounded<3>(sig);
+      exp += 4;
+    } else {
+      sig = FiveTimesOverRounded<2>(sig);
+      exp += 3;
     }
-    sig = q;
+  }
+
+  // sig * 5 / 2^K to nearest, ties to even, for sig >= 2^63. The rounding never
+  // carries out of 64 bits: the quotient is all ones only for
+  // sig = (2^67 - 8) / 10, which divides exactly.
+  template <int K>
+  static std::uint64_t FiveTimesOverRounded(std::uint64_t sig) noexcept {
+    constexpr std::uint64_t kMask = (std::uint64_t{1} << K) - 1;
+    const std::uint64_t low = (sig & kMask) * 5;
+    const std::uint64_t q = (sig >> K) * 5 + (low >> K);
+    const std::uint64_t rest = low & kMask;
+    // Up past half, or at half when q is odd.
+    return q + ((2 * rest + (q & 1)) > (std::uint64_t{1} << K) ? 1 : 0);
   }
 
   // m + digit rounded, for a last place of 2^0..2^4; from 2^5 on a digit is
@@ -319,9 +332,10 @@ class DigitRun {
     // In units of the last place the sum is sig + whole + part / 2^last_place.
     const unsigned whole = digit >> last_place;
     const unsigned part = digit & ((1u << last_place) - 1);
-    const unsigned half = (1u << last_place) >> 1;
     const std::uint64_t sum = sig + whole;
-    const bool up = part > half || (part == half && half != 0 && (sum & 1) != 0);
+    // Up past half, or at half when the sum is odd; at a last place of 2^0
+    // there is no part.
+    const bool up = 2 * part + static_cast<unsigned>(sum & 1) > (1u << last_place);
     if (sum >= sig && sum + up != 0) {
       sig = sum + up;
       return;
@@ -347,7 +361,6 @@ class DigitRun {
 
   std::uint64_t small_ = 0;
   bool wide_ = false;
-  bool in_range_ = true;
   NormalParts m_;
 };
 
@@ -422,7 +435,15 @@ inline bool ReadExponentToEnd(const char16_t* p, const char16_t* end, int& expon
   return p == end;
 }
 
-enum class ShortReading { kValue, kNotANumber, kTooLong };
+enum class ShortReading { kValue, kNotANumber, kTooLong, kOutOfNormalRange };
+
+// What kOutOfNormalRange leaves to the general scaling: the reading is
+// n * 10^e, negated when negative (n is not zero).
+struct ShortDigits {
+  std::uint64_t n;
+  int e;
+  bool negative;
+};
 
 // Past 24 code units a text more often than not has more than 19 digits: the
 // short reader leaves those to the full one.
@@ -442,7 +463,7 @@ ReadLongNumberText(const char16_t* p, const char16_t* end, char16_t separator) n
 #endif
 inline ShortReading
 ReadShortNumberText(const char16_t* p, const char16_t* const end, char16_t separator,
-                    Extended& value) noexcept {
+                    Extended& value, ShortDigits& scaled) noexcept {
   bool negative;
   p = SkipSpacesAndSign(p, end, negative);
   const char16_t* const number_start = p;
@@ -461,21 +482,20 @@ ReadShortNumberText(const char16_t* p, const char16_t* const end, char16_t separ
   int exponent;
   if (!ReadExponentToEnd(p, end, exponent)) return ShortReading::kNotANumber;
 
-  Extended result;  // zero stays +0 whatever the scaling
-  if (n != 0) {
-    const int e = exponent - fraction_digits;  // |e| < 5020
-    const int shift = std::countl_zero(n);
-    NormalParts m{false, 63 - shift, n << shift};
-    if (e == 0 || ScaleNormal(m, e)) {
-      m.sign = negative;
-      value = JoinNormal(m);
-      return ShortReading::kValue;
-    }
-    result = ScaledOrNaN(Extended::FromUInt64(n), e);
-    if (result.IsNaN()) return ShortReading::kNotANumber;
+  if (n == 0) {  // zero stays +0 whatever the scaling
+    value = negative ? Extended().Negated() : Extended();
+    return ShortReading::kValue;
   }
-  value = negative ? result.Negated() : result;
-  return ShortReading::kValue;
+  const int e = exponent - fraction_digits;  // |e| < 5020
+  const int shift = std::countl_zero(n);
+  NormalParts m{false, 63 - shift, n << shift};
+  if (e == 0 || ScaleNormal(m, e)) {
+    m.sign = negative;
+    value = JoinNormal(m);
+    return ShortReading::kValue;
+  }
+  scaled = {n, e, negative};
+  return ShortReading::kOutOfNormalRange;
 }
 
 // Whole numbers of up to three digits, the most common field texts: false for
@@ -496,6 +516,18 @@ ReadShortWholeNumber(std::u16string_view text, Extended& value) noexcept {
   return true;
 }
 
+// The readings that leave the normal range on the way: n * 10^e scaled the
+// general way, negated when negative; kNotANumber when that faults. Out of line
+// and by value, so that the short reader keeps nothing across the call.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+Extended
+ScaledGenerally(std::uint64_t n, int e, bool negative) noexcept {
+  const Extended result = ScaledOrNaN(Extended::FromUInt64(n), e);
+  return negative && !result.IsNaN() ? result.Negated() : result;
+}
+
 // Any text, the short ways first.
 #if defined(__GNUC__)
 [[gnu::always_inline]]
@@ -504,19 +536,26 @@ inline bool
 ReadOtherNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
   const char16_t* const p = text.data();
   const char16_t* const end = p + text.size();
+  Extended result;
   if (text.size() <= kLongestShortText) {
-    switch (ReadShortNumberText(p, end, separator, value)) {
+    ShortDigits scaled;
+    switch (ReadShortNumberText(p, end, separator, value, scaled)) {
       case ShortReading::kValue:
         return true;
       case ShortReading::kNotANumber:
         return false;
+      case ShortReading::kOutOfNormalRange:
+        result = ScaledGenerally(scaled.n, scaled.e, scaled.negative);
+        break;
       case ShortReading::kTooLong:
+        result = ReadLongNumberText(p, end, separator);
         break;
     }
+  } else {
+    result = ReadLongNumberText(p, end, separator);
   }
-  const Extended long_value = ReadLongNumberText(p, end, separator);
-  if (long_value.IsNaN()) return false;
-  value = long_value;
+  if (result.IsNaN()) return false;
+  value = result;
   return true;
 }
 
@@ -540,7 +579,7 @@ Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
   if (p != end && *p == separator) {
     const char16_t* const fraction_start = ++p;
     p = digits.Take(p, end);
-    fraction_digits = std::min<std::int64_t>(p - fraction_start, INT32_MAX);
+    fraction_digits = p - fraction_start;
   }
   if (p == number_start) return kNotANumber;
   int exponent;
@@ -588,10 +627,34 @@ ParseLongNumberText(std::u16string_view text) {
 [[gnu::noinline]]
 #endif
 Extended
+ScaledGenerallyOrThrow(std::uint64_t n, int e, bool negative, std::u16string_view text) {
+  const Extended value = ScaledGenerally(n, e, negative);
+  if (value.IsNaN()) ThrowNotANumber(text);
+  return value;
+}
+
+// The short reader in full. Every way out of it that needs more work returns
+// what another function gives, so that none of the reader's state is kept
+// across a call.
+#if defined(__GNUC__)
+[[gnu::noinline]]
+#endif
+Extended
 ParseOtherNumberText(std::u16string_view text) {
   Extended value;
-  if (!ReadOtherNumberText(text, DecimalSeparator(), value)) ThrowNotANumber(text);
-  return value;
+  ShortDigits scaled;
+  switch (ReadShortNumberText(text.data(), text.data() + text.size(), DecimalSeparator(), value,
+                              scaled)) {
+    case ShortReading::kValue:
+      return value;
+    case ShortReading::kNotANumber:
+      ThrowNotANumber(text);
+    case ShortReading::kOutOfNormalRange:
+      return ScaledGenerallyOrThrow(scaled.n, scaled.e, scaled.negative, text);
+    case ShortReading::kTooLong:
+      break;
+  }
+  return ParseLongNumberText(text);
 }
 
 }  // namespace

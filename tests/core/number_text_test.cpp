@@ -384,6 +384,22 @@ TEST(PowersOfTen, ScalingUpMatchesPlainMultiplication) {
   }
 }
 
+// The fast reader through both ways in: ParseNumberText leaves it by other
+// paths than TryParseNumberText, and the two must read the same.
+bool ReadFast(const std::u16string& text, Extended& value) {
+  const bool ok = TryParseNumberText(text, value);
+  try {
+    const Extended parsed = ParseNumberText(text);
+    EXPECT_TRUE(ok) << Utf8(text);
+    if (ok) {
+      EXPECT_EQ(parsed, value) << Utf8(text);
+    }
+  } catch (const EConvertError&) {
+    EXPECT_FALSE(ok) << Utf8(text);
+  }
+  return ok;
+}
+
 // Plain decimals take a shortcut; it must read exactly what the general reader
 // reads, and leave everything else to it.
 TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
@@ -400,7 +416,7 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
     }
     if (random() % 8 == 0) text += u',';
     Extended fast, general;
-    const bool fast_ok = TryParseNumberText(text, fast);
+    const bool fast_ok = ReadFast(text, fast);
     const bool general_ok = detail::TryParseNumberTextGeneral(text, u',', general);
     ASSERT_EQ(fast_ok, general_ok) << Utf8(text);
     if (fast_ok) {
@@ -426,7 +442,7 @@ TEST(NumberTextShortcut, ReadsEveryRunLengthAsTheGeneralReader) {
           if (fraction != 0) text += u'.' + digits.substr(digits.size() - fraction);
           text += tail;
           Extended fast, general;
-          const bool fast_ok = TryParseNumberText(text, fast);
+          const bool fast_ok = ReadFast(text, fast);
           const bool general_ok = detail::TryParseNumberTextGeneral(text, u'.', general);
           ASSERT_EQ(fast_ok, general_ok) << Utf8(text);
           if (fast_ok) {
@@ -481,7 +497,7 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReadsUnderAnySeparator) {
       }
     }
     Extended fast, general;
-    const bool fast_ok = TryParseNumberText(text, fast);
+    const bool fast_ok = ReadFast(text, fast);
     const bool general_ok = detail::TryParseNumberTextGeneral(text, separator, general);
     ASSERT_EQ(fast_ok, general_ok)
         << "'" << Utf8(text) << "' separator '" << static_cast<char>(separator) << "'";
