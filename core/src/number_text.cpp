@@ -528,6 +528,14 @@ ScaledGenerally(std::uint64_t n, int e, bool negative) noexcept {
   return negative && !result.IsNaN() ? result.Negated() : result;
 }
 
+// A reading that came back as a value or kNotANumber, as the bool readers
+// give it: false for kNotANumber, value left untouched.
+inline bool TakeIfANumber(const Extended& reading, Extended& value) noexcept {
+  if (reading.IsNaN()) return false;
+  value = reading;
+  return true;
+}
+
 // Any text, the short ways first.
 #if defined(__GNUC__)
 [[gnu::always_inline]]
@@ -536,7 +544,6 @@ inline bool
 ReadOtherNumberText(std::u16string_view text, char16_t separator, Extended& value) noexcept {
   const char16_t* const p = text.data();
   const char16_t* const end = p + text.size();
-  Extended result;
   if (text.size() <= kLongestShortText) {
     ShortDigits scaled;
     switch (ReadShortNumberText(p, end, separator, value, scaled)) {
@@ -545,18 +552,12 @@ ReadOtherNumberText(std::u16string_view text, char16_t separator, Extended& valu
       case ShortReading::kNotANumber:
         return false;
       case ShortReading::kOutOfNormalRange:
-        result = ScaledGenerally(scaled.n, scaled.e, scaled.negative);
-        break;
+        return TakeIfANumber(ScaledGenerally(scaled.n, scaled.e, scaled.negative), value);
       case ShortReading::kTooLong:
-        result = ReadLongNumberText(p, end, separator);
         break;
     }
-  } else {
-    result = ReadLongNumberText(p, end, separator);
   }
-  if (result.IsNaN()) return false;
-  value = result;
-  return true;
+  return TakeIfANumber(ReadLongNumberText(p, end, separator), value);
 }
 
 // The reading rules in one pass over the text, with integers and the short
@@ -609,6 +610,13 @@ ThrowNotANumber(std::u16string_view text) {
   throw EConvertError::ForText(text);
 }
 
+// A reading that came back as a value or kNotANumber, with the error raised
+// for kNotANumber.
+inline Extended ValueOrThrow(const Extended& reading, std::u16string_view text) {
+  if (reading.IsNaN()) ThrowNotANumber(text);
+  return reading;
+}
+
 // What the short whole numbers leave: long texts go straight to the full
 // reader, the others try the short one first. Each raises the error itself, so
 // that ParseNumberText hands a text on without a frame of its own.
@@ -617,10 +625,8 @@ ThrowNotANumber(std::u16string_view text) {
 #endif
 Extended
 ParseLongNumberText(std::u16string_view text) {
-  const Extended value =
-      ReadLongNumberText(text.data(), text.data() + text.size(), DecimalSeparator());
-  if (value.IsNaN()) ThrowNotANumber(text);
-  return value;
+  return ValueOrThrow(
+      ReadLongNumberText(text.data(), text.data() + text.size(), DecimalSeparator()), text);
 }
 
 #if defined(__GNUC__)
@@ -628,9 +634,7 @@ ParseLongNumberText(std::u16string_view text) {
 #endif
 Extended
 ScaledGenerallyOrThrow(std::uint64_t n, int e, bool negative, std::u16string_view text) {
-  const Extended value = ScaledGenerally(n, e, negative);
-  if (value.IsNaN()) ThrowNotANumber(text);
-  return value;
+  return ValueOrThrow(ScaledGenerally(n, e, negative), text);
 }
 
 // The short reader in full. Every way out of it that needs more work returns
