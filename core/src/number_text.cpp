@@ -47,6 +47,16 @@ constexpr auto kSmallParts = SplitAll(kSmallPowers);
 constexpr auto kMiddleParts = SplitAll(kMiddlePowers);
 constexpr auto kLargeParts = SplitAll(kLargePowers);
 
+template <std::size_t N>
+constexpr std::array<NormalDivisor, N> PrepareAllNormal(const Extended (&powers)[N]) {
+  std::array<NormalDivisor, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = PrepareNormal(powers[i]);
+  return out;
+}
+constexpr auto kSmallDivisorParts = PrepareAllNormal(kSmallPowers);
+constexpr auto kMiddleDivisorParts = PrepareAllNormal(kMiddlePowers);
+constexpr auto kLargeDivisorParts = PrepareAllNormal(kLargePowers);
+
 // The scaling steps of ScaleByPowerOfTen for 0 < |e| < 5120 on a normal value,
 // the short way: false as soon as a step leaves the normal range (m is then
 // spoiled, and the caller starts again from its value the general way).
@@ -57,7 +67,7 @@ inline bool
 ScaleNormal(NormalParts& m, int e) noexcept {
   const unsigned k = static_cast<unsigned>(e > 0 ? e : -e);
   if (k < 32) {  // one step, the usual case
-    return e > 0 ? MultiplyNormal(m, kSmallParts[k], m) : DivideNormal(m, kSmallDivisors[k], m);
+    return e > 0 ? MultiplyNormal(m, kSmallParts[k], m) : DivideNormal(m, kSmallDivisorParts[k], m);
   }
   const unsigned small = k % 32, middle = (k / 32) % 16, large = k / 512;
   // Multiplying or dividing by 10^0 is exact, so that step can be left out.
@@ -66,9 +76,9 @@ ScaleNormal(NormalParts& m, int e) noexcept {
            (middle == 0 || MultiplyNormal(m, kMiddleParts[middle - 1], m)) &&
            (large == 0 || MultiplyNormal(m, kLargeParts[large - 1], m));
   }
-  return (small == 0 || DivideNormal(m, kSmallDivisors[small], m)) &&
-         (middle == 0 || DivideNormal(m, kMiddleDivisors[middle - 1], m)) &&
-         (large == 0 || DivideNormal(m, kLargeDivisors[large - 1], m));
+  return (small == 0 || DivideNormal(m, kSmallDivisorParts[small], m)) &&
+         (middle == 0 || DivideNormal(m, kMiddleDivisorParts[middle - 1], m)) &&
+         (large == 0 || DivideNormal(m, kLargeDivisorParts[large - 1], m));
 }
 
 constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }

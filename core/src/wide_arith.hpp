@@ -156,28 +156,48 @@ constexpr bool MultiplyNormal(const NormalParts& a, const NormalParts& b,
   return RoundNormal(hi, lo, false, exp, out);
 }
 
-// a / b for a divisor prepared with Prepare (b.value normal).
-constexpr bool DivideNormal(const NormalParts& a, const PreparedDivisor& b,
+// A positive normal divisor taken apart, with its reciprocal (see Prepare).
+struct NormalDivisor {
+  int exp = 0;
+  u64 sig = 0;
+  u64 reciprocal = 0;
+};
+
+constexpr NormalDivisor PrepareNormal(const Extended& divisor) noexcept {
+  return {divisor.ExponentField() - Extended::kBias, divisor.Significand(),
+          Prepare(divisor).reciprocal};
+}
+
+// a / b for a divisor of 1 or more. The quotient of the significands, a.sig *
+// 2^64 / b.sig = Q + r / b.sig, has 64 bits when a.sig < b.sig and 65
+// otherwise. It is never exactly half-way between two neighbours, so the
+// rounding needs no tie rule: b.sig = odd * 2^t with t < 64, and a.sig * 2^64 =
+// Q * b.sig (or a.sig * 2^65 = (2Q + 1) * b.sig) would give Q an odd factor
+// times 2^(64 - t) (or 2Q + 1 an even one).
+constexpr bool DivideNormal(const NormalParts& a, const NormalDivisor& b,
                             NormalParts& out) noexcept {
-  const u64 v = b.value.Significand();
-  u64 rem = a.sig;
-  const bool leading = rem >= v;
-  if (leading) rem -= v;
-  u64 hi = DivideWideByReciprocal(rem, 0, v, b.reciprocal, rem);
-  const int exp = a.exp - (b.value.ExponentField() - Extended::kBias) - (leading ? 0 : 1);
-  // Of the rest only matters whether it reaches one half and whether anything
-  // lies beyond that; the remainder tells both.
-  const u64 complement = v - rem;
-  const bool half = rem >= complement;
-  u64 lo = half ? kSignificandTop : 0;
-  bool sticky = half ? rem != complement : rem != 0;
-  if (leading) {
-    sticky = sticky || (lo & 1) != 0;
-    lo = (lo >> 1) | (hi << 63);
-    hi = (hi >> 1) | kSignificandTop;
+  const u64 v = b.sig;
+  int exp = a.exp - b.exp;
+  u64 q = 0, up = 0;
+  if (a.sig >= v) {
+    // Q = 2^64 + q: its last bit is the one that rounds, and with it set r is
+    // never zero, so that bit alone says up.
+    u64 r = 0;
+    q = DivideWideByReciprocal(a.sig - v, 0, v, b.reciprocal, r);
+    up = q & 1;
+    q = (q >> 1) | kSignificandTop;
+  } else {
+    u64 r = 0;
+    q = DivideWideByReciprocal(a.sig, 0, v, b.reciprocal, r);
+    --exp;
+    up = r > v - r ? 1 : 0;  // past half: 2r > v, and r < v, so v - r holds
   }
-  out.sign = a.sign != b.value.IsNegative();
-  return RoundNormal(hi, lo, sticky, exp, out);
+  if (exp < kMinNormalExponent) return false;  // a denormal rounds at another place
+  // Rounding up never carries out of 64 bits: q all ones and up would need
+  // a.sig > 2 * b.sig - 1 (or a.sig > b.sig - 1 when a.sig < b.sig). Nor can a
+  // divisor of 1 or more make a normal value overflow.
+  out = {a.sign, exp, q + up};
+  return true;
 }
 
 }  // namespace reactance
