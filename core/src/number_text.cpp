@@ -181,12 +181,36 @@ struct LeadingDigits {
   std::uint32_t value;
 };
 
+#if defined(__SSE2__)
+// The constant vectors of a digit window, one row each.
+enum WindowConstant { kZeroChars, kNines, kTensAndOnes, kHundredsAndOnes, kTenThousandsAndOnes };
+alignas(16) constexpr std::int16_t kWindowConstants[5][8] = {
+    {u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0'},
+    {9, 9, 9, 9, 9, 9, 9, 9},
+    {10, 1, 10, 1, 10, 1, 10, 1},
+    {100, 1, 100, 1, 100, 1, 100, 1},
+    {10000, 1, 10000, 1, 10000, 1, 10000, 1}};
+
+// Where the window constants are read. Hidden from the compiler, they are read
+// from memory by the instructions that use them. Seen, they are set up in
+// registers at the start of every reader, and most texts have too few windows
+// to pay for that.
+inline const __m128i* WindowConstants() noexcept {
+  const __m128i* constants = reinterpret_cast<const __m128i*>(kWindowConstants);
+#if defined(__GNUC__)
+  __asm__("" : "+r"(constants));
+#endif
+  return constants;
+}
+#endif
+
 inline LeadingDigits ReadLeadingDigits(const char16_t* p) noexcept {
 #if defined(__SSE2__)
+  const __m128i* const k = WindowConstants();
   const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i digits = _mm_sub_epi16(chars, _mm_set1_epi16(u'0'));
+  __m128i digits = _mm_sub_epi16(chars, _mm_load_si128(k + kZeroChars));
   // Less '0', a digit is at most 9; anything else is above 9 or wraps round.
-  const __m128i excess = _mm_subs_epu16(digits, _mm_set1_epi16(9));
+  const __m128i excess = _mm_subs_epu16(digits, _mm_load_si128(k + kNines));
   const unsigned is_digit =
       static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128())));
   const unsigned count = static_cast<unsigned>(std::countr_one(is_digit)) / 2;
@@ -199,11 +223,11 @@ inline LeadingDigits ReadLeadingDigits(const char16_t* p) noexcept {
         _mm_and_si128(digits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 8 - count)));
   }
   // Pairs, fours, then the eight, the first digit weighing most.
-  __m128i sum = _mm_madd_epi16(digits, _mm_setr_epi16(10, 1, 10, 1, 10, 1, 10, 1));
+  __m128i sum = _mm_madd_epi16(digits, _mm_load_si128(k + kTensAndOnes));
   sum = _mm_packs_epi32(sum, sum);
-  sum = _mm_madd_epi16(sum, _mm_setr_epi16(100, 1, 100, 1, 100, 1, 100, 1));
+  sum = _mm_madd_epi16(sum, _mm_load_si128(k + kHundredsAndOnes));
   sum = _mm_packs_epi32(sum, sum);
-  sum = _mm_madd_epi16(sum, _mm_setr_epi16(10000, 1, 10000, 1, 10000, 1, 10000, 1));
+  sum = _mm_madd_epi16(sum, _mm_load_si128(k + kTenThousandsAndOnes));
   std::uint32_t value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
   if (count != 8) {
     // An exact division by 10^k: by 2^k with a shift, then by 5^k as a
@@ -406,16 +430,15 @@ inline const char16_t* TakeDigitsWrapping(const char16_t* p, const char16_t* end
   return p;
 }
 
-// Opening spaces and a sign; returns where the number proper starts.
+// Opening spaces and a sign; returns where the number proper starts. The
+// readers look for them only when a text does not open with a digit, which is
+// seldom.
 inline const char16_t* SkipSpacesAndSign(const char16_t* p, const char16_t* end,
                                          bool& negative) noexcept {
-  negative = false;
-  if (p != end && static_cast<unsigned>(*p) - u'0' > 9) {  // seldom: most texts start with a digit
-    while (p != end && *p == u' ') ++p;
-    if (p != end && (*p == u'+' || *p == u'-')) {
-      negative = *p == u'-';
-      ++p;
-    }
+  while (p != end && *p == u' ') ++p;
+  if (p != end && (*p == u'+' || *p == u'-')) {
+    negative = *p == u'-';
+    ++p;
   }
   return p;
 }
@@ -474,11 +497,14 @@ ReadLongNumberText(const char16_t* p, const char16_t* end, char16_t separator) n
 inline ShortReading
 ReadShortNumberText(const char16_t* p, const char16_t* const end, char16_t separator,
                     Extended& value, ShortDigits& scaled) noexcept {
-  bool negative;
-  p = SkipSpacesAndSign(p, end, negative);
-  const char16_t* const number_start = p;
+  bool negative = false;
+  const char16_t* number_start = p;
   std::uint64_t n = 0;
   p = TakeDigitsWrapping(p, end, n);
+  if (p == number_start) {
+    number_start = p = SkipSpacesAndSign(p, end, negative);
+    p = TakeDigitsWrapping(p, end, n);
+  }
   std::ptrdiff_t digits = p - number_start;
   int fraction_digits = 0;
   if (p != end && *p == separator) {
@@ -581,11 +607,14 @@ inline bool ReadNumberText(std::u16string_view text, char16_t separator, Extende
 // kNotANumber when the text is not one.
 Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
                             char16_t separator) noexcept {
-  bool negative;
-  p = SkipSpacesAndSign(p, end, negative);
-  const char16_t* const number_start = p;
+  bool negative = false;
+  const char16_t* number_start = p;
   DigitRun digits;
   p = digits.Take(p, end);
+  if (p == number_start) {
+    number_start = p = SkipSpacesAndSign(p, end, negative);
+    p = digits.Take(p, end);
+  }
   std::int64_t fraction_digits = 0;
   if (p != end && *p == separator) {
     const char16_t* const fraction_start = ++p;
