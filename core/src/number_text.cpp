@@ -355,8 +355,10 @@ class DigitRun {
     const std::uint64_t low = (sig & kMask) * 5;
     const std::uint64_t q = (sig >> K) * 5 + (low >> K);
     const std::uint64_t rest = low & kMask;
-    // Up past half, or at half when q is odd.
-    return q + ((2 * rest + (q & 1)) > (std::uint64_t{1} << K) ? 1 : 0);
+    // Up past half, or at half when q is odd: 2 * rest + odd > 2^K, read off
+    // as the top bit of a 32-bit sum, which takes fewer steps than a compare.
+    const auto past = static_cast<std::uint32_t>(2 * rest + (q & 1)) + (0x7FFFFFFFu - (1u << K));
+    return q + (past >> 31);
   }
 
   // m + digit rounded, for a last place of 2^0..2^4; from 2^5 on a digit is
@@ -604,9 +606,13 @@ inline bool ReadNumberText(std::u16string_view text, char16_t separator, Extende
 }
 
 // The full reader, for any number of digits: those past 2^64 are rounded in.
-// kNotANumber when the text is not one.
-Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
-                            char16_t separator) noexcept {
+// kNotANumber when the text is not one. Written out in ReadLongNumberText and
+// again in ParseLongNumberText, which then needs no call of its own.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline Extended
+ReadFullNumberText(const char16_t* p, const char16_t* const end, char16_t separator) noexcept {
   bool negative = false;
   const char16_t* number_start = p;
   DigitRun digits;
@@ -639,6 +645,11 @@ Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
   return negative ? result.Negated() : result;
 }
 
+Extended ReadLongNumberText(const char16_t* p, const char16_t* const end,
+                            char16_t separator) noexcept {
+  return ReadFullNumberText(p, end, separator);
+}
+
 // Out of line: building the error in the reader itself costs every reading a
 // stack guard and a larger frame.
 #if defined(__GNUC__)
@@ -665,7 +676,7 @@ inline Extended ValueOrThrow(const Extended& reading, std::u16string_view text) 
 Extended
 ParseLongNumberText(std::u16string_view text) {
   return ValueOrThrow(
-      ReadLongNumberText(text.data(), text.data() + text.size(), DecimalSeparator()), text);
+      ReadFullNumberText(text.data(), text.data() + text.size(), DecimalSeparator()), text);
 }
 
 #if defined(__GNUC__)
