@@ -22,40 +22,35 @@ namespace {
 
 #include "pow10_tables.inc"
 
-// Scaling down divides by the same few constants over and over, so their
-// reciprocals are worked out once, at compile time.
-template <std::size_t N>
-constexpr std::array<PreparedDivisor, N> PrepareAll(const Extended (&powers)[N]) {
-  std::array<PreparedDivisor, N> out{};
-  for (std::size_t i = 0; i < N; ++i) out[i] = Prepare(powers[i]);
+// Each table of powers in the form one way of scaling takes it, worked out
+// once, at compile time.
+template <std::size_t N, typename Form>
+constexpr auto EachPower(const Extended (&powers)[N], Form form) {
+  std::array<decltype(form(powers[0])), N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = form(powers[i]);
   return out;
 }
-constexpr auto kSmallDivisors = PrepareAll(kSmallPowers);
-constexpr auto kMiddleDivisors = PrepareAll(kMiddlePowers);
-constexpr auto kLargeDivisors = PrepareAll(kLargePowers);
+
+// The general scaling down divides by the same few constants over and over,
+// with their reciprocals.
+constexpr auto kSmallDivisors = EachPower(kSmallPowers, Prepare);
+constexpr auto kMiddleDivisors = EachPower(kMiddlePowers, Prepare);
+constexpr auto kLargeDivisors = EachPower(kLargePowers, Prepare);
+
+// The short way of scaling takes the powers apart.
+constexpr auto kSplit = [](const Extended& power) {
+  NormalParts parts;
+  SplitNormal(power, parts);
+  return parts;
+};
+constexpr auto kSmallParts = EachPower(kSmallPowers, kSplit);
+constexpr auto kMiddleParts = EachPower(kMiddlePowers, kSplit);
+constexpr auto kLargeParts = EachPower(kLargePowers, kSplit);
+constexpr auto kSmallDivisorParts = EachPower(kSmallPowers, PrepareNormal);
+constexpr auto kMiddleDivisorParts = EachPower(kMiddlePowers, PrepareNormal);
+constexpr auto kLargeDivisorParts = EachPower(kLargePowers, PrepareNormal);
 
 std::atomic<char16_t> g_separator{u'.'};
-
-// The powers taken apart once, for the short way of scaling.
-template <std::size_t N>
-constexpr std::array<NormalParts, N> SplitAll(const Extended (&powers)[N]) {
-  std::array<NormalParts, N> out{};
-  for (std::size_t i = 0; i < N; ++i) SplitNormal(powers[i], out[i]);
-  return out;
-}
-constexpr auto kSmallParts = SplitAll(kSmallPowers);
-constexpr auto kMiddleParts = SplitAll(kMiddlePowers);
-constexpr auto kLargeParts = SplitAll(kLargePowers);
-
-template <std::size_t N>
-constexpr std::array<NormalDivisor, N> PrepareAllNormal(const Extended (&powers)[N]) {
-  std::array<NormalDivisor, N> out{};
-  for (std::size_t i = 0; i < N; ++i) out[i] = PrepareNormal(powers[i]);
-  return out;
-}
-constexpr auto kSmallDivisorParts = PrepareAllNormal(kSmallPowers);
-constexpr auto kMiddleDivisorParts = PrepareAllNormal(kMiddlePowers);
-constexpr auto kLargeDivisorParts = PrepareAllNormal(kLargePowers);
 
 // The scaling steps of ScaleByPowerOfTen for 0 < |e| < 5120 on a normal value,
 // the short way: false as soon as a step leaves the normal range (m is then

@@ -169,11 +169,12 @@ constexpr NormalDivisor PrepareNormal(const Extended& divisor) noexcept {
 }
 
 // a / b for a divisor of 1 or more. The quotient of the significands, a.sig *
-// 2^64 / b.sig = Q + r / b.sig, has 64 bits when a.sig < b.sig and 65
+// 2^64 / b.sig = Q + r / b.sig, has 65 bits when a.sig >= b.sig and 64
 // otherwise. It is never exactly half-way between two neighbours, so the
-// rounding needs no tie rule: b.sig = odd * 2^t with t < 64, and a.sig * 2^64 =
-// Q * b.sig (or a.sig * 2^65 = (2Q + 1) * b.sig) would give Q an odd factor
-// times 2^(64 - t) (or 2Q + 1 an even one).
+// rounding needs no rule for ties. With b.sig = o * 2^t, o odd and t < 64, a
+// tie would need a.sig * 2^(64 - t) = Q * o with Q odd (65 bits), or
+// a.sig * 2^(65 - t) = (2Q + 1) * o (64 bits): an even number equal to an odd
+// one.
 constexpr bool DivideNormal(const NormalParts& a, const NormalDivisor& b,
                             NormalParts& out) noexcept {
   const u64 v = b.sig;
