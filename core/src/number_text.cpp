@@ -347,14 +347,26 @@ class DigitRun {
   template <int K>
   static std::uint64_t FiveTimesOverRounded(std::uint64_t sig) noexcept {
     constexpr std::uint64_t kMask = (std::uint64_t{1} << K) - 1;
-    const std::uint64_t low = (sig & kMask) * 5;
-    const std::uint64_t q = (sig >> K) * 5 + (low >> K);
-    const std::uint64_t rest = low & kMask;
-    // Up past half, or at half when q is odd: 2 * rest + odd > 2^K, read off
-    // as the top bit of a 32-bit sum, which takes fewer steps than a compare.
-    const auto past = static_cast<std::uint32_t>(2 * rest + (q & 1)) + (0x7FFFFFFFu - (1u << K));
-    return q + (past >> 31);
+    const std::uint64_t q = (sig >> K) * 5 + ((sig & kMask) * 5 >> K);
+    return q + ((kRoundsUp<K> >> (sig & 63)) & 1);
   }
+
+  // Whether sig * 5 / 2^K rounds up depends on sig's last K + 1 bits alone:
+  // they give the part that falls off, rest / 2^K, and the parity of the
+  // quotient (times five keeps it). Bit j answers for the sigs that end in j,
+  // so the answer takes no arithmetic on the way from sig to the result.
+  template <int K>
+  static constexpr std::uint64_t kRoundsUp = [] {
+    std::uint64_t bits = 0;
+    for (unsigned j = 0; j < 64; ++j) {
+      const unsigned low = (j & ((1u << K) - 1)) * 5;
+      const unsigned odd = ((j >> K) + (low >> K)) & 1;
+      const unsigned rest = low & ((1u << K) - 1);
+      // Up past half, or at half when the quotient is odd.
+      if (2 * rest + odd > (1u << K)) bits |= std::uint64_t{1} << j;
+    }
+    return bits;
+  }();
 
   // m + digit rounded, for a last place of 2^0..2^4; from 2^5 on a digit is
   // below half the last place and rounds away.
