@@ -353,8 +353,8 @@ class DigitRun {
 
   // Whether sig * 5 / 2^K rounds up depends on sig's last K + 1 bits alone:
   // they give the part that falls off, rest / 2^K, and the parity of the
-  // quotient (times five keeps it). Bit j answers for the sigs that end in j,
-  // so the answer takes no arithmetic on the way from sig to the result.
+  // quotient (times five keeps it). Bit j holds the answer for every sig that
+  // ends in j, so the answer does not wait for the quotient.
   template <int K>
   static constexpr std::uint64_t kRoundsUp = [] {
     std::uint64_t bits = 0;

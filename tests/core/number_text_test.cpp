@@ -345,8 +345,22 @@ Extended ScalingOperand(std::mt19937_64& random, int i) {
 TEST(PowersOfTen, ScalingDownMatchesPlainDivision) {
   std::mt19937_64 random(5120);
   const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen(), large = LargePowersOfTen();
+  // Besides random operands, the significands at the edges of the quotient's
+  // two lengths: the divisors' own (a quotient of exactly 1), their
+  // neighbours, and the extremes.
+  std::vector<std::uint64_t> edges = {0x8000000000000000ULL, 0xFFFFFFFFFFFFFFFFULL};
+  for (const auto powers : {small, middle, large}) {
+    for (const Extended& power : powers) {
+      for (const std::uint64_t step : {0ULL, 1ULL, ~0ULL}) {
+        edges.push_back((power.Significand() + step) | 0x8000000000000000ULL);
+      }
+    }
+  }
   for (int i = 0; i < 200000; ++i) {
-    const Extended x = ScalingOperand(random, i);
+    Extended x = ScalingOperand(random, i);
+    if (i % 2 == 0 && x.ExponentField() != 0) {
+      x = Extended::FromBits(x.ExponentField(), edges[random() % edges.size()]);
+    }
     const int k = static_cast<int>(random() % 5120);
     Extended expected = x;
     if (k % 32) Extended::Div(expected, small[k % 32], expected);
