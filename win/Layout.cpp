@@ -95,18 +95,19 @@ HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& sc
   if (layout.kind == TControlKind::kComboBox) SendMessageW(control, CB_LIMITTEXT, 0, 0);
   if (layout.kind == TControlKind::kComboBox) {
     // The list's rows are 16 px; the closed box is as high as the description
-    // says. The box's frame around its edit part differs between systems, so
-    // its height is measured and corrected until it fits.
+    // says. The box's frame around its edit part differs between systems, and
+    // so does what reading the edit part's height back gives (wine gives two
+    // more than was set), so the box itself is measured after each setting.
     SendMessageW(control, CB_SETITEMHEIGHT, 0, scale(16));
-    for (int pass = 0; pass < 3; ++pass) {
+    auto edit_height =
+        static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int pass = 0; pass < 4; ++pass) {
       RECT box{};
       GetWindowRect(control, &box);
       const int excess = box.bottom - box.top - scale(layout.bounds.bottom);
-      if (excess == 0) break;
-      const auto edit_height =
-          static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-      if (edit_height - excess <= 0) break;
-      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height - excess);
+      if (excess == 0 || edit_height - excess <= 0) break;
+      edit_height -= excess;
+      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
     }
   }
   return control;

@@ -1,4 +1,6 @@
 # shellcheck shell=bash
+# root and main_build come from scripts/lib/check.sh.
+# shellcheck disable=SC2154
 # Shared by the checks of the native Windows program (scripts/checks/windows_*.sh):
 # both builds and their packages, and the program under wine on Xvfb. Source it
 # after scripts/lib/check.sh.
@@ -10,8 +12,6 @@ require x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
 require i686-w64-mingw32-g++-posix g++-mingw-w64-i686-posix
 require unzip unzip
 
-# root and main_build come from scripts/lib/check.sh.
-# shellcheck disable=SC2154
 windows_out=$main_build/windows
 version=$(sed -n 's/^project(reactance VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
 
