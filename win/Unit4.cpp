@@ -44,9 +44,11 @@ void RegisterClasses(HINSTANCE instance) {
   form.lpfnWndProc = DefWindowProcW;  // replaced per window below
   form.hInstance = instance;
   form.hIcon = LoadIconW(instance, L"MAINICON");
-  form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  // Shared: the system keeps the small icon as long as the module lives.
+  form.hIconSm = Checked(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
+                         u"Cannot load the application icon");
   form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   form.lpszClassName = kFormClass;
