@@ -135,23 +135,40 @@ SIZE KeepLabelsApart(std::span<const HWND> labels, std::span<const TControlLayou
     GetWindowRect(labels[i], &placed[i]);
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&placed[i]), 2);
   }
-  // From left to right, so that a pushed label pushes the next one in turn.
+  // Two labels share a line when their designed rectangles do. From top to
+  // bottom and from left to right, so that a pushed label pushes the next one
+  // in turn: a line below another keeps its designed distance from the real
+  // bottom of the one above, a label to the right of another on its line from
+  // the real end of that one.
+  const auto designed_on_one_line = [&](std::size_t a, std::size_t b) {
+    const RECT& x = layouts[a].bounds;
+    const RECT& y = layouts[b].bounds;
+    return x.top < y.top + y.bottom && y.top < x.top + x.bottom;
+  };
   std::vector<std::size_t> order(labels.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return layouts[a].bounds.top < layouts[b].bounds.top;
+  });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const std::size_t above = order[j], below = order[k];
+      if (designed_on_one_line(above, below)) continue;
+      const RECT& a = layouts[above].bounds;
+      const int gap = std::max(0L, layouts[below].bounds.top - (a.top + a.bottom));
+      const int least = placed[above].bottom + scale(gap);
+      if (placed[below].top < least) OffsetRect(&placed[below], 0, least - placed[below].top);
+    }
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return layouts[a].bounds.left < layouts[b].bounds.left;
   });
-  const auto share_line = [](const RECT& a, const RECT& b) {
-    return a.top < b.bottom && b.top < a.bottom;
-  };
   for (std::size_t k = 0; k < order.size(); ++k) {
-    const std::size_t right = order[k];
     for (std::size_t j = 0; j < k; ++j) {
-      const std::size_t left = order[j];
-      if (!share_line(placed[left], placed[right])) continue;
-      const TControlLayout& a = layouts[left];
-      const TControlLayout& b = layouts[right];
-      const int gap = std::max(0L, b.bounds.left - (a.bounds.left + a.bounds.right));
+      const std::size_t left = order[j], right = order[k];
+      if (!designed_on_one_line(left, right)) continue;
+      const RECT& a = layouts[left].bounds;
+      const int gap = std::max(0L, layouts[right].bounds.left - (a.left + a.right));
       const int least = placed[left].right + scale(gap);
       if (placed[right].left < least) OffsetRect(&placed[right], least - placed[right].left, 0);
     }

@@ -73,10 +73,11 @@ HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& sc
 // Sizes a label to its text in its font, as labels do.
 void FitLabel(HWND label);
 
-// Labels that share a line keep at least their designed gap, whatever the
-// font's real widths: a label that runs into the next one on its line pushes it
-// to the right. Returns the client size that holds every label with the
-// designed margins, and never less than the designed client area.
+// Labels keep at least their designed gaps, whatever the font's real metrics:
+// a label that runs into the next one on its line pushes it to the right, one
+// that runs into the line below pushes that line down. Returns the client size
+// that holds every label with the designed margins, and never less than the
+// designed client area.
 SIZE KeepLabelsApart(std::span<const HWND> labels, std::span<const TControlLayout> layouts,
                      const TFormLayout& form, const TScaling& scale);
 
