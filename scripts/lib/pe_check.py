@@ -119,7 +119,7 @@ def imports(pe):
     dlls = sorted(entry.dll.decode().lower() for entry in pe.DIRECTORY_ENTRY_IMPORT)
     # Statically linked: nothing beside the system's own libraries.
     need(dlls == sorted(SINCE), f"imports {dlls}")
-    count = 0
+    count, newest = 0, {}
     for entry in pe.DIRECTORY_ENTRY_IMPORT:
         table = SINCE[entry.dll.decode().lower()]
         for function in entry.imports:
@@ -130,7 +130,9 @@ def imports(pe):
                  f"imports {name}, which Windows {'.'.join(map(str, table[name]))} brought, "
                  f"above the declared {'.'.join(map(str, DECLARED))}")
             count += 1
-    return count
+            if table[name] > (5, 0):
+                newest[name] = table[name]
+    return count, newest
 
 
 def resources(pe):
@@ -175,8 +177,11 @@ for path in sys.argv[1:]:
     pe = pefile.PE(path)
     header(pe)
     stripped(pe)
-    functions = imports(pe)
+    functions, newest = imports(pe)
     resources(pe)
     machine = "x86-64" if pe.FILE_HEADER.Machine == 0x8664 else "i386"
+    later = ", ".join(f"{name} {'.'.join(map(str, since))}"
+                      for name, since in sorted(newest.items(), key=lambda item: item[1]))
     print(f"{path.rsplit('/', 1)[-1]} ({machine}): {functions} imported functions, all in "
-          f"Windows {'.'.join(map(str, DECLARED))}; stripped; MAINICON, version block, manifest")
+          f"Windows {'.'.join(map(str, DECLARED))} (those past 5.0: {later}); stripped; "
+          "MAINICON, version block, manifest")
