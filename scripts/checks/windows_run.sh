@@ -119,7 +119,7 @@ shot tab1
 
 # A long result shows its beginning after the focus has passed through it
 # (the first visible character is the text's first).
-first_of_result() { visible_controls | grep '^  Edit "31830' | sed 's/.* first=//'; }
+first_of_result() { visible_controls | grep '^  Edit "31830' | sed 's/.* first=\([0-9]*\).*/\1/'; }
 keys Tab
 expect "Edit4 after the focus passed through it, first visible character" "$(first_of_result)" 0
 
@@ -145,6 +145,14 @@ wintext | grep -q '^#32770 ' && fail "the long paste ended in an error box"
 expect "CalcXc with 40,000 characters in Edit1" "$(nth_text Edit 3)" "31830,9886183791"
 keys Tab Tab Tab Tab Tab Tab
 typed 100
+# The same paste into a selector's text is kept whole too; then back to нФ.
+length_of() { visible_controls | grep "^  Edit " | sed -n "$1p" | sed 's/.* length=//'; }
+keys Tab Tab Tab Tab
+keys ctrl+v
+expect "ComboBox1's text after pasting 40,000 characters, length" "$(length_of 2)" 40000
+keys Tab Tab Tab Tab Tab Tab Tab Tab
+typed 'н'
+expect "ComboBox1 after tabbing back and \"н\"" "$(nth_text ComboBox 1)" "нФ"
 
 # Tab 2, C from Xc and f; Ctrl+Tab from a field lands in the tab's first field.
 keys ctrl+Tab

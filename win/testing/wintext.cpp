@@ -16,7 +16,7 @@
 //                            the class of each window poked
 //
 // A top-level window's line ends in its client area on the screen; a field's
-// line in the index of its first visible character.
+// line in the index of its first visible character and its text's length.
 #include <windows.h>
 
 #include <cstdio>
@@ -71,7 +71,10 @@ void Print(const char* indent, HWND window) {
   if (ClassOf(window) == L"Edit") {
     DWORD_PTR first = 0;
     SendMessageTimeoutW(window, EM_GETFIRSTVISIBLELINE, 0, 0, SMTO_ABORTIFHUNG, 2000, &first);
-    std::printf(" first=%lu", static_cast<unsigned long>(first));
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 2000, &length);
+    std::printf(" first=%lu length=%lu", static_cast<unsigned long>(first),
+                static_cast<unsigned long>(length));
   }
   std::printf("\n");
 }
