@@ -252,7 +252,10 @@ menu_open() { wintext | grep -q '^#32768 '; }
 # The icon's window may show before it takes the mouse: a few tries.
 # Now and then wine's icon docks without its picture and takes no clicks; a new
 # tray host makes wine dock it again.
+tray_takes_clicks=yes
 open_tray_menu() {
+  # Once wine's icon has taken no click, it takes none for the rest of the run.
+  [ "$tray_takes_clicks" = yes ] || { wintext --tray-release && wait_long menu_open; return; }
   for round in 1 2 3; do
     for _ in 1 2 3; do
       icon_place || true
@@ -271,6 +274,7 @@ open_tray_menu() {
   # Wine's icon still takes no clicks: the icon's own notification, as the
   # shell sends it for a released right button, must open the menu all the same.
   say "wine's tray icon takes no clicks; sending the icon the right button's release"
+  tray_takes_clicks=no
   wintext --tray-release || return 1
   wait_long menu_open
 }
