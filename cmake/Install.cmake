@@ -13,9 +13,11 @@ if(WIN32 AND TARGET reactance AND REACTANCE_RC_FILE)
     # linker would clash with it.
     target_link_options(reactance PRIVATE /MANIFEST:NO)
   elseif(MINGW)
-    # Minimum operating-system and subsystem versions in the header: 5.0.
-    target_link_options(reactance PRIVATE -Wl,--major-os-version,5,--minor-os-version,0
-                        -Wl,--major-subsystem-version,5,--minor-subsystem-version,0)
+    # Minimum operating-system and subsystem versions in the header: 6.0,
+    # Windows Vista, the oldest system that has every function the program
+    # imports (scripts/checks/windows_resources.sh holds each to it).
+    target_link_options(reactance PRIVATE -Wl,--major-os-version,6,--minor-os-version,0
+                        -Wl,--major-subsystem-version,6,--minor-subsystem-version,0)
   endif()
 endif()
 
@@ -70,10 +72,12 @@ if(UNIX AND NOT APPLE AND (TARGET reactance OR TARGET reactance-cli))
 endif()
 
 # A Debian package (cpack -G DEB in the build folder); on Windows a zip that
-# holds the program alone.
+# holds the program alone (reactance-<version>-win32.zip or -win64.zip) and,
+# from the 64-bit build, an installer (cmake/WindowsPackages.cmake).
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};program;/")
+  include(cmake/WindowsPackages.cmake)
 else()
   set(CPACK_GENERATOR DEB)
 endif()

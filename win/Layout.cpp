@@ -1,6 +1,9 @@
 #include "Layout.hpp"
 
+#include <algorithm>
 #include <string>
+
+#include "Dispatch.hpp"
 
 namespace reactance::win {
 
@@ -41,7 +44,7 @@ TScaling::TScaling(const TFormLayout& form, int designed_text_height) {
 }
 
 HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& scale,
-                   HFONT window_font, std::vector<HFONT>& fonts, int id) {
+                   HFONT window_font, std::vector<TUniqueFont>& fonts, int id) {
   const wchar_t* window_class = nullptr;
   DWORD style = WS_CHILD | WS_VISIBLE;
   DWORD ex_style = 0;
@@ -70,51 +73,120 @@ HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& sc
       break;
   }
   if (!layout.enabled) style |= WS_DISABLED;
-  HWND control = CreateWindowExW(
-      ex_style, window_class, layout.text ? layout.text : L"", style, scale(layout.bounds.left),
-      scale(layout.bounds.top), scale(layout.bounds.right), scale(height), parent,
-      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-      reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr);
+  // A child goes with its parent, so a control needs no owner of its own.
+  HWND control =
+      Checked(CreateWindowExW(
+                  ex_style, window_class, layout.text ? layout.text : L"", style,
+                  scale(layout.bounds.left), scale(layout.bounds.top), scale(layout.bounds.right),
+                  scale(height), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                  reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr),
+              u"Cannot create a control");
   HFONT font = window_font;
   if (layout.kind == TControlKind::kLabel) {
-    font = CreateTahoma(scale(layout.font.height), layout.font.bold, layout.font.underline);
-    fonts.push_back(font);
+    fonts.emplace_back(
+        Checked(CreateTahoma(scale(layout.font.height), layout.font.bold, layout.font.underline),
+                u"Cannot create a font"));
+    font = fonts.back().get();
   }
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   if (layout.kind == TControlKind::kLabel) FitLabel(control);
+  // Fields and selectors take texts of any length, typed or pasted.
+  if (layout.kind == TControlKind::kEdit) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
+  if (layout.kind == TControlKind::kComboBox) SendMessageW(control, CB_LIMITTEXT, 0, 0);
   if (layout.kind == TControlKind::kComboBox) {
     // The list's rows are 16 px; the closed box is as high as the description
-    // says. The box's frame around its edit part differs between systems, so
-    // its height is measured and corrected until it fits.
+    // says. The box's frame around its edit part differs between systems, and
+    // so does what reading the edit part's height back gives (wine gives two
+    // more than was set), so the box itself is measured after each setting.
     SendMessageW(control, CB_SETITEMHEIGHT, 0, scale(16));
-    for (int pass = 0; pass < 3; ++pass) {
+    auto edit_height =
+        static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+    for (int pass = 0; pass < 4; ++pass) {
       RECT box{};
       GetWindowRect(control, &box);
       const int excess = box.bottom - box.top - scale(layout.bounds.bottom);
-      if (excess == 0) break;
-      const auto edit_height =
-          static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-      if (edit_height - excess <= 0) break;
-      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height - excess);
+      if (excess == 0 || edit_height - excess <= 0) break;
+      edit_height -= excess;
+      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
     }
   }
   return control;
 }
 
 void FitLabel(HWND label) {
-  const int length = GetWindowTextLengthW(label);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(label, text.data(), length + 1);
+  const std::wstring text = WindowText(label);
   HDC dc = GetDC(label);
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
   SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), length, &size);
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
   SelectObject(dc, old);
   ReleaseDC(label, dc);
   SetWindowPos(label, nullptr, 0, 0, size.cx, metrics.tmHeight,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE KeepLabelsApart(std::span<const HWND> labels, std::span<const TControlLayout> layouts,
+                     const TFormLayout& form, const TScaling& scale) {
+  HWND parent = labels.empty() ? nullptr : GetParent(labels.front());
+  std::vector<RECT> placed(labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    GetWindowRect(labels[i], &placed[i]);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&placed[i]), 2);
+  }
+  // Two labels share a line when their designed rectangles do. From top to
+  // bottom and from left to right, so that a pushed label pushes the next one
+  // in turn: a line below another keeps its designed distance from the real
+  // bottom of the one above, a label to the right of another on its line from
+  // the real end of that one.
+  const auto designed_on_one_line = [&](std::size_t a, std::size_t b) {
+    const RECT& x = layouts[a].bounds;
+    const RECT& y = layouts[b].bounds;
+    return x.top < y.top + y.bottom && y.top < x.top + x.bottom;
+  };
+  std::vector<std::size_t> order(labels.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return layouts[a].bounds.top < layouts[b].bounds.top;
+  });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const std::size_t above = order[j], below = order[k];
+      if (designed_on_one_line(above, below)) continue;
+      const RECT& a = layouts[above].bounds;
+      const int gap = std::max(0L, layouts[below].bounds.top - (a.top + a.bottom));
+      const int least = placed[above].bottom + scale(gap);
+      if (placed[below].top < least) OffsetRect(&placed[below], 0, least - placed[below].top);
+    }
+  }
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return layouts[a].bounds.left < layouts[b].bounds.left;
+  });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    for (std::size_t j = 0; j < k; ++j) {
+      const std::size_t left = order[j], right = order[k];
+      if (!designed_on_one_line(left, right)) continue;
+      const RECT& a = layouts[left].bounds;
+      const int gap = std::max(0L, layouts[right].bounds.left - (a.left + a.right));
+      const int least = placed[left].right + scale(gap);
+      if (placed[right].left < least) OffsetRect(&placed[right], least - placed[right].left, 0);
+    }
+  }
+  // The designed margins: the least room left of and below the labels.
+  long margin_x = form.client_width, margin_y = form.client_height;
+  for (const TControlLayout& layout : layouts) {
+    margin_x = std::min(margin_x, layout.bounds.left);
+    margin_y = std::min(margin_y, form.client_height - (layout.bounds.top + layout.bounds.bottom));
+  }
+  SIZE client{scale(form.client_width), scale(form.client_height)};
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    SetWindowPos(labels[i], nullptr, placed[i].left, placed[i].top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    client.cx = std::max<long>(client.cx, placed[i].right + scale(std::max(0L, margin_x)));
+    client.cy = std::max<long>(client.cy, placed[i].bottom + scale(std::max(0L, margin_y)));
+  }
+  return client;
 }
 
 const TControlLayout* FindControl(const TFormLayout& form, std::string_view name) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Handles.hpp"
+
 namespace reactance::win {
 
 enum class TControlKind { kPageControl, kTabSheet, kLabel, kEdit, kComboBox, kButton };
@@ -63,12 +65,21 @@ class TScaling {
 HFONT CreateTahoma(int height, bool bold, bool underline);
 
 // Creates the control of `layout` as a child of `parent`, scaled; returns null
-// for the kinds the window builds itself (page control, tab sheets).
+// for the kinds the window builds itself (page control, tab sheets). A label's
+// font joins `fonts`. EOutOfResources when the system refuses the control.
 HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& scale,
-                   HFONT window_font, std::vector<HFONT>& fonts, int id);
+                   HFONT window_font, std::vector<TUniqueFont>& fonts, int id);
 
 // Sizes a label to its text in its font, as labels do.
 void FitLabel(HWND label);
+
+// Labels keep at least their designed gaps, whatever the font's real metrics:
+// a label that runs into the next one on its line pushes it to the right, one
+// that runs into the line below pushes that line down. Returns the client size
+// that holds every label with the designed margins, and never less than the
+// designed client area.
+SIZE KeepLabelsApart(std::span<const HWND> labels, std::span<const TControlLayout> layouts,
+                     const TFormLayout& form, const TScaling& scale);
 
 const TControlLayout* FindControl(const TFormLayout& form, std::string_view name);
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "Frame.hpp"
+#include "Dispatch.hpp"
 #include "Layout.hpp"
 #include "reactance/ui_rules.hpp"
 
@@ -58,31 +58,31 @@ std::wstring TForm1::SiteHomePage() {
 
 TForm1::TForm1(HWND owner) {
   HINSTANCE instance = Instance();
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSEXW window_class{};
-    window_class.cbSize = sizeof window_class;
-    window_class.lpfnWndProc = DispatchingProc<TForm1, &TForm1::HandleMessage>;
-    window_class.hInstance = instance;
-    // No icon of its own: the title bar shows the application's.
-    window_class.hIcon = LoadIconW(instance, L"MAINICON");
-    window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    window_class.lpszClassName = kFormClass;
-    RegisterClassExW(&window_class);
-    registered = true;
-  }
+  WNDCLASSEXW window_class{};
+  window_class.cbSize = sizeof window_class;
+  window_class.lpfnWndProc = DispatchingProc<TForm1, &TForm1::HandleMessage>;
+  window_class.hInstance = instance;
+  // No icon of its own: the title bar shows the application's.
+  window_class.hIcon = LoadIconW(instance, L"MAINICON");
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  window_class.lpszClassName = kFormClass;
+  RegisterWindowClass(window_class);
   const TScaling scale(kTForm1Layout, kDesignedTextHeight);
   RECT outer{0, 0, scale(kTForm1Layout.client_width), scale(kTForm1Layout.client_height)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
-  handle_ = CreateWindowExW(0, kFormClass, kTForm1Layout.caption, kFormStyle, 0, 0,
-                            outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
-                            instance, nullptr);
+  fonts_.emplace_back(
+      Checked(CreateTahoma(scale.WindowFontHeight(), kTForm1Layout.font.bold, false),
+              u"Cannot create the window font"));
+  HFONT window_font = fonts_.back().get();
+  owned_window_.reset(CreateWindowExW(0, kFormClass, kTForm1Layout.caption, kFormStyle, 0, 0,
+                                      outer.right - outer.left, outer.bottom - outer.top, owner,
+                                      nullptr, instance, nullptr));
+  handle_ = owned_window_.get();
   if (!handle_) Raise(EOutOfResources(u"Cannot create the About window"));
   SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  HFONT window_font = CreateTahoma(scale.WindowFontHeight(), kTForm1Layout.font.bold, false);
-  fonts_.push_back(window_font);
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(window_font), FALSE);
+  std::vector<HWND> labels;
   for (std::size_t row = 0; row < kTForm1Layout.controls.size(); ++row) {
     const TControlLayout& layout = kTForm1Layout.controls[row];
     HWND control = CreateControl(layout, handle_, scale, window_font, fonts_,
@@ -96,16 +96,18 @@ TForm1::TForm1(HWND owner) {
       SetWindowTextW(control, Wide(LabelText(layout.name)).c_str());
     }
     FitLabel(control);
+    labels.push_back(control);
   }
+  // The real texts may be wider than the designed ones: the labels move apart
+  // and the window grows to hold them.
+  const SIZE client = KeepLabelsApart(labels, kTForm1Layout.controls, kTForm1Layout, scale);
+  RECT grown{0, 0, client.cx, client.cy};
+  AdjustWindowRectEx(&grown, kFormStyle, FALSE, 0);
+  SetWindowPos(handle_, nullptr, 0, 0, grown.right - grown.left, grown.bottom - grown.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-TForm1::~TForm1() {
-  if (handle_) {
-    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-    DestroyWindow(handle_);
-  }
-  for (HFONT font : fonts_) DeleteObject(font);
-}
+TForm1::~TForm1() = default;
 
 void TForm1::Show() {
   if (!IsWindowVisible(handle_)) {
@@ -162,7 +164,11 @@ void TForm1::Label4Click() {
 LRESULT TForm1::HandleMessage(HWND, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
-      if (reinterpret_cast<HWND>(l) == label4_ && HIWORD(w) == STN_CLICKED) Label4Click();
+      // Every click opens the site, the second of a double click too.
+      if (reinterpret_cast<HWND>(l) == label4_ &&
+          (HIWORD(w) == STN_CLICKED || HIWORD(w) == STN_DBLCLK)) {
+        Label4Click();
+      }
       return 0;
     case WM_CTLCOLORSTATIC: {
       HDC dc = reinterpret_cast<HDC>(w);

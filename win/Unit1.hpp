@@ -7,10 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "Handles.hpp"
+
 namespace reactance::win {
 
 class TForm1 {
  public:
+  // Builds the window hidden; EOutOfResources when the system refuses any part
+  // of it, and then nothing of it is left.
   explicit TForm1(HWND owner);
   ~TForm1();
   TForm1(const TForm1&) = delete;
@@ -30,9 +34,11 @@ class TForm1 {
   LRESULT HandleMessage(HWND window, UINT message, WPARAM w, LPARAM l);
   void Place();
 
+  // Declared in the order of building: the window goes before its fonts.
+  std::vector<TUniqueFont> fonts_;
+  TUniqueWindow owned_window_;
   HWND handle_ = nullptr;
   HWND label4_ = nullptr;
-  std::vector<HFONT> fonts_;
   bool placed_ = false;
 };
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Frame.hpp"
-#include "TrayIcon.hpp"
+#include "Dispatch.hpp"
+#include "SelectorEdit.hpp"
 #include "Unit1.hpp"
 #include "reactance/calculations.hpp"
 #include "reactance/tabs.hpp"
@@ -39,97 +39,25 @@ bool ShowsHint(std::string_view name) {
 }
 
 void RegisterClasses(HINSTANCE instance) {
-  static bool registered = false;
-  if (registered) return;
   WNDCLASSEXW form{};
   form.cbSize = sizeof form;
   form.lpfnWndProc = DefWindowProcW;  // replaced per window below
   form.hInstance = instance;
   form.hIcon = LoadIconW(instance, L"MAINICON");
-  form.hIconSm = static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON),
-                                               GetSystemMetrics(SM_CYSMICON), 0));
+  // Shared: the system keeps the small icon as long as the module lives.
+  form.hIconSm = Checked(static_cast<HICON>(LoadImageW(instance, L"MAINICON", IMAGE_ICON,
+                                                       GetSystemMetrics(SM_CXSMICON),
+                                                       GetSystemMetrics(SM_CYSMICON), LR_SHARED)),
+                         u"Cannot load the application icon");
   form.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   form.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   form.lpszClassName = kFormClass;
-  RegisterClassExW(&form);
+  RegisterWindowClass(form);
   WNDCLASSEXW sheet = form;
   sheet.hIcon = nullptr;
   sheet.hIconSm = nullptr;
   sheet.lpszClassName = kSheetClass;
-  RegisterClassExW(&sheet);
-  registered = true;
-}
-
-// The state of a unit selector's edit part.
-SelectorEdit ReadSelector(HWND edit) {
-  SelectorEdit state;
-  const int length = GetWindowTextLengthW(edit);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  GetWindowTextW(edit, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(length));
-  state.text = Utf16(text);
-  DWORD start = 0, end = 0;
-  SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-  state.selection_start = std::min<std::size_t>(start, state.text.size());
-  state.selection_length = end > start ? std::min<std::size_t>(end - start, state.text.size()) : 0;
-  return state;
-}
-
-void ApplySelector(HWND combo, HWND edit, const SelectorEdit& state) {
-  // Changing the current item rewrites the edit text, so the text goes in last.
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(state.item), 0);
-  SetWindowTextW(edit, Wide(state.text).c_str());
-  SendMessageW(edit, EM_SETSEL, state.selection_start,
-               static_cast<LPARAM>(state.selection_start + state.selection_length));
-}
-
-// The edit part of a unit selector: typed characters complete from the list.
-LRESULT CALLBACK SelectorEditProc(HWND edit, UINT message, WPARAM w, LPARAM l, UINT_PTR,
-                                  DWORD_PTR combo_data) {
-  if (message == WM_CHAR) {
-    HWND combo = reinterpret_cast<HWND>(combo_data);
-    const auto typed = static_cast<wchar_t>(w);
-    if (typed == VK_BACK) {
-      SelectorEdit state = ReadSelector(edit);
-      DWORD caret = 0;
-      SendMessageW(edit, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-      const TextRange gone =
-          SelectorBackspace(caret, state.selection_start, state.selection_length);
-      state.text.erase(gone.start, gone.length);
-      state.item = -1;
-      state.selection_start = gone.start;
-      state.selection_length = 0;
-      ApplySelector(combo, edit, state);
-      return 0;
-    }
-    if (typed >= 0x20 && typed != 0x7F) {
-      const SelectorEdit state = ReadSelector(edit);
-      const int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-      std::vector<std::u16string> item_texts;
-      for (int i = 0; i < count; ++i) {
-        const auto length = static_cast<int>(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0));
-        std::wstring item(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
-        SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item.data()));
-        item.resize(static_cast<std::size_t>(std::max(length, 0)));
-        item_texts.push_back(Utf16(item));
-      }
-      const std::vector<std::u16string_view> items(item_texts.begin(), item_texts.end());
-      if (auto next =
-              CompleteSelectorText(state.text, state.selection_start, state.selection_length,
-                                   static_cast<char16_t>(typed), items)) {
-        ApplySelector(combo, edit, *next);
-        return 0;
-      }
-    }
-  }
-  return DefSubclassProc(edit, message, w, l);
-}
-
-HWND SelectorEdit(HWND combo) {
-  COMBOBOXINFO info{};
-  info.cbSize = sizeof info;
-  return GetComboBoxInfo(combo, &info) ? info.hwndItem : nullptr;
+  RegisterWindowClass(sheet);
 }
 
 }  // namespace
@@ -138,13 +66,18 @@ TForm4::TForm4() {
   HINSTANCE instance = Instance();
   RegisterClasses(instance);
   const TScaling scale(kTForm4Layout, kDesignedTextHeight);
-  window_font_ = CreateTahoma(scale.WindowFontHeight(), kTForm4Layout.font.bold, false);
+  fonts_.emplace_back(
+      Checked(CreateTahoma(scale.WindowFontHeight(), kTForm4Layout.font.bold, false),
+              u"Cannot create the window font"));
+  window_font_ = fonts_.back().get();
 
   RECT outer{0, 0, scale(kTForm4Layout.client_width), scale(kTForm4Layout.client_height)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-  handle_ = CreateWindowExW(kFormExStyle, kFormClass, ApplicationTitle().c_str(), kFormStyle,
-                            CW_USEDEFAULT, CW_USEDEFAULT, outer.right - outer.left,
-                            outer.bottom - outer.top, nullptr, nullptr, instance, nullptr);
+  owned_window_.reset(CreateWindowExW(kFormExStyle, kFormClass, ApplicationTitle().c_str(),
+                                      kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                      outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                      nullptr, instance, nullptr));
+  handle_ = owned_window_.get();
   if (!handle_) Raise(EOutOfResources(u"Cannot create the main window"));
   SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SetWindowLongPtrW(handle_, GWLP_WNDPROC,
@@ -156,11 +89,13 @@ TForm4::TForm4() {
     const TControlLayout& layout = kTForm4Layout.controls[row];
     const int id = kFirstControlId + static_cast<int>(row);
     if (layout.kind == TControlKind::kPageControl) {
-      page_control_ = CreateWindowExW(
-          0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
-          scale(layout.bounds.left), scale(layout.bounds.top), scale(layout.bounds.right),
-          scale(layout.bounds.bottom), handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-          instance, nullptr);
+      page_control_ =
+          Checked(CreateWindowExW(
+                      0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS,
+                      scale(layout.bounds.left), scale(layout.bounds.top),
+                      scale(layout.bounds.right), scale(layout.bounds.bottom), handle_,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr),
+                  u"Cannot create the page control");
       SendMessageW(page_control_, WM_SETFONT, reinterpret_cast<WPARAM>(window_font_), FALSE);
       controls_[row] = page_control_;
     } else if (layout.kind == TControlKind::kTabSheet) {
@@ -173,11 +108,12 @@ TForm4::TForm4() {
       GetClientRect(page_control_, &area);
       SendMessageW(page_control_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
       MapWindowPoints(page_control_, handle_, reinterpret_cast<POINT*>(&area), 2);
-      HWND sheet =
+      HWND sheet = Checked(
           CreateWindowExW(WS_EX_CONTROLPARENT, kSheetClass, layout.text,
                           WS_CHILD | WS_CLIPSIBLINGS | (page == 0 ? WS_VISIBLE : 0), area.left,
                           area.top, area.right - area.left, area.bottom - area.top, handle_,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr),
+          u"Cannot create a tab sheet");
       SetWindowLongPtrW(sheet, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
       SetWindowLongPtrW(sheet, GWLP_WNDPROC,
                         reinterpret_cast<LONG_PTR>(&DispatchingProc<TForm4, &TForm4::HandleSheet>));
@@ -192,23 +128,21 @@ TForm4::TForm4() {
   }
   FillSelectors();
   AddHints();
-  popup_menu_ = CreatePopupMenu1();
+  owned_menu_ = CreatePopupMenu1();
+  popup_menu_ = owned_menu_.get();
   saved_focus_ = page_control_;
+  keyboard_ =
+      std::make_unique<TKeyboardNavigation>(handle_, page_control_, sheets_, kTForm4Layout,
+                                            controls_, [this](int shown) { SelectPage(shown); });
 
   // The tray icon comes to life with the window, before the window is shown.
-  tray_icon_ = std::make_unique<TTrayIcon>(*this);
+  tray_icon_ =
+      std::make_unique<TTrayIcon>([this](POINT point, HWND owner) { PopupAt(point, owner); });
 }
 
-TForm4::~TForm4() {
-  tray_icon_.reset();
-  if (handle_) {
-    SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-    DestroyWindow(handle_);
-  }
-  if (popup_menu_) DestroyMenu(popup_menu_);
-  for (HFONT font : fonts_) DeleteObject(font);
-  if (window_font_) DeleteObject(window_font_);
-}
+// Members go in the opposite order of building: the tray icon first, then the
+// windows, then their menu and fonts.
+TForm4::~TForm4() = default;
 
 void TForm4::FillSelectors() {
   for (const UnitSelector& selector : UnitSelectors()) {
@@ -219,16 +153,18 @@ void TForm4::FillSelectors() {
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(unit.text).c_str()));
       }
     }
-    HWND edit = SelectorEdit(combo);
-    ApplySelector(combo, edit, {std::u16string(selector.start_text), selector.start_item, 0, 0});
-    SetWindowSubclass(edit, SelectorEditProc, 1, reinterpret_cast<DWORD_PTR>(combo));
+    SetSelectorText(combo, Wide(selector.start_text), selector.start_item);
+    AttachCompletion(combo);
   }
 }
 
 void TForm4::AddHints() {
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_,
-                             nullptr, Instance(), nullptr);
+  // Owned by the window, so it goes with it.
+  tooltip_ =
+      Checked(CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle_,
+                              nullptr, Instance(), nullptr),
+              u"Cannot create the hint window");
   // After half a second, gone after two and a half.
   SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_INITIAL, 500);
   SendMessageW(tooltip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 2500);
@@ -263,99 +199,7 @@ void TForm4::SelectPage(int page) {
   }
 }
 
-std::vector<HWND> TForm4::KeyboardOrder(int page) const {
-  std::vector<std::pair<int, HWND>> ordered;
-  for (std::size_t row = 0; row < kTForm4Layout.controls.size(); ++row) {
-    const TControlLayout& layout = kTForm4Layout.controls[row];
-    if (layout.page == page && layout.tab_order >= 0 && IsWindowEnabled(controls_[row])) {
-      ordered.emplace_back(layout.tab_order, controls_[row]);
-    }
-  }
-  std::sort(ordered.begin(), ordered.end());
-  std::vector<HWND> result;
-  for (const auto& [order, control] : ordered) result.push_back(control);
-  return result;
-}
-
-int TForm4::ControlIndexOf(HWND window) const {
-  for (HWND w = window; w && w != handle_; w = GetParent(w)) {
-    const auto found = std::find(controls_.begin(), controls_.end(), w);
-    if (found != controls_.end() &&
-        kTForm4Layout.controls[static_cast<std::size_t>(found - controls_.begin())].kind !=
-            TControlKind::kTabSheet) {
-      return static_cast<int>(found - controls_.begin());
-    }
-  }
-  return -1;
-}
-
-static void FocusControl(HWND control) {
-  SetFocus(control);
-  // A field entered with the keyboard has its whole text selected.
-  wchar_t name[16] = {};
-  GetClassNameW(control, name, 16);
-  if (std::wstring_view(name) == L"Edit") SendMessageW(control, EM_SETSEL, 0, -1);
-}
-
-void TForm4::MoveFocus(bool back) {
-  std::vector<HWND> cycle{page_control_};
-  const std::vector<HWND> order = KeyboardOrder(ActivePage());
-  cycle.insert(cycle.end(), order.begin(), order.end());
-  const int row = ControlIndexOf(GetFocus());
-  const HWND current = row >= 0 ? controls_[static_cast<std::size_t>(row)] : nullptr;
-  const auto found = std::find(cycle.begin(), cycle.end(), current);
-  const int size = static_cast<int>(cycle.size());
-  int index = found == cycle.end() ? 0 : static_cast<int>(found - cycle.begin());
-  index = (index + (back ? size - 1 : 1)) % size;
-  FocusControl(cycle[static_cast<std::size_t>(index)]);
-}
-
-void TForm4::SwitchTab(int step) {
-  const int active = ActivePage();
-  const HWND focus = GetFocus();
-  const bool on_page = focus && IsChild(sheets_[static_cast<std::size_t>(active)], focus);
-  const int count = static_cast<int>(sheets_.size());
-  const int page = (active + step + count) % count;
-  SendMessageW(page_control_, TCM_SETCURSEL, page, 0);
-  SelectPage(page);
-  if (on_page) {
-    const std::vector<HWND> order = KeyboardOrder(page);
-    if (!order.empty()) FocusControl(order.front());
-  }
-}
-
-bool TForm4::PreTranslate(const MSG& message) {
-  if (message.message != WM_KEYDOWN ||
-      !(message.hwnd == handle_ || IsChild(handle_, message.hwnd))) {
-    return false;
-  }
-  const bool control = GetKeyState(VK_CONTROL) < 0;
-  const bool shift = GetKeyState(VK_SHIFT) < 0;
-  if (message.wParam == VK_TAB) {
-    if (control) {
-      SwitchTab(shift ? -1 : 1);
-    } else {
-      MoveFocus(shift);
-    }
-    return true;
-  }
-  if (message.wParam == VK_RETURN && !control) {
-    const int row = ControlIndexOf(message.hwnd);
-    if (row < 0) return false;
-    const TControlLayout& layout = kTForm4Layout.controls[static_cast<std::size_t>(row)];
-    HWND target = controls_[static_cast<std::size_t>(row)];
-    if (layout.kind == TControlKind::kButton) {
-      SendMessageW(target, BM_CLICK, 0, 0);
-      return true;
-    }
-    // Enter in a field or a closed selector presses no button and picks no item.
-    if (layout.kind == TControlKind::kEdit) return true;
-    if (layout.kind == TControlKind::kComboBox) {
-      return SendMessageW(target, CB_GETDROPPEDSTATE, 0, 0) == FALSE;
-    }
-  }
-  return false;
-}
+bool TForm4::PreTranslate(const MSG& message) { return keyboard_->PreTranslate(message); }
 
 void TForm4::ShowFirst(int show_command) {
   // Centred on the desktop, the rectangle that spans all monitors.
@@ -383,17 +227,14 @@ void TForm4::ShowFirst(int show_command) {
 std::u16string TForm4::ReadField(std::string_view name) {
   HWND control = Control(name);
   if (!control) throw std::out_of_range("no such field: " + std::string(name));
-  const int length = GetWindowTextLengthW(control);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int read = GetWindowTextW(control, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(read, 0)));
-  return Utf16(text);
+  return Utf16(WindowText(control));
 }
 
 void TForm4::WriteField(std::string_view name, std::u16string_view text) {
   HWND control = Control(name);
   if (!control) throw std::out_of_range("no such field: " + std::string(name));
   SetWindowTextW(control, Wide(text).c_str());
+  ShowBeginning(control);
 }
 
 void TForm4::EnableField(std::string_view name) {
@@ -416,9 +257,7 @@ void TForm4::N1Click() {
 void TForm4::N3Click() { SendMessageW(handle_, WM_CLOSE, 0, 0); }
 
 void TForm4::PopupAt(POINT point, HWND owner) {
-  const UINT command = static_cast<UINT>(TrackPopupMenu(
-      popup_menu_, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON,
-      point.x, point.y, 0, owner, nullptr));
+  const UINT command = TrackPopupMenu1(popup_menu_, point, owner);
   // The chosen item's handler runs once the menu has closed.
   if (command == kMenuAbout) Dispatch([this] { N1Click(); });
   if (command == kMenuClose) Dispatch([this] { N3Click(); });
@@ -439,6 +278,27 @@ void TForm4::OnCommand(WPARAM w, LPARAM) {
   }
 }
 
+void TForm4::OnContextMenu(HWND source, LPARAM l) {
+  // A selector's button passes the request up like any control; its text part
+  // shows the edit menu there, as a right-click in the text does.
+  const int row =
+      static_cast<int>(std::find(controls_.begin(), controls_.end(), source) - controls_.begin());
+  if (row < static_cast<int>(controls_.size()) &&
+      kTForm4Layout.controls[static_cast<std::size_t>(row)].kind == TControlKind::kComboBox) {
+    if (HWND edit = SelectorEditOf(source)) {
+      SendMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), l);
+      return;
+    }
+  }
+  POINT point{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+  if (l == -1) {
+    // From the keyboard: at the top-left corner of the client area.
+    point = {0, 0};
+    ClientToScreen(handle_, &point);
+  }
+  PopupAt(point, handle_);
+}
+
 LRESULT TForm4::HandleSheet(HWND sheet, UINT message, WPARAM w, LPARAM l) {
   switch (message) {
     case WM_COMMAND:
@@ -453,7 +313,8 @@ LRESULT TForm4::HandleSheet(HWND sheet, UINT message, WPARAM w, LPARAM l) {
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
     case WM_CONTEXTMENU:
-      return SendMessageW(handle_, WM_CONTEXTMENU, w, l);
+      OnContextMenu(reinterpret_cast<HWND>(w), l);
+      return 0;
     default:
       return DefWindowProcW(sheet, message, w, l);
   }
@@ -469,13 +330,11 @@ LRESULT TForm4::HandleMessage(HWND, UINT message, WPARAM w, LPARAM l) {
       return 0;
     }
     case WM_CONTEXTMENU: {
-      POINT point{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-      if (l == -1) {
-        // From the keyboard: at the top-left corner of the client area.
-        point = {0, 0};
-        ClientToScreen(handle_, &point);
+      // The title bar and the frame keep the system menu.
+      if (l != -1 && DefWindowProcW(handle_, WM_NCHITTEST, 0, l) != HTCLIENT) {
+        return DefWindowProcW(handle_, message, w, l);
       }
-      PopupAt(point, handle_);
+      OnContextMenu(reinterpret_cast<HWND>(w), l);
       return 0;
     }
     case WM_ACTIVATE:

@@ -10,16 +10,19 @@
 #include <string_view>
 #include <vector>
 
+#include "Handles.hpp"
+#include "Keyboard.hpp"
 #include "Layout.hpp"
+#include "TrayIcon.hpp"
 #include "reactance/field_port.hpp"
 
 namespace reactance::win {
 
-class TTrayIcon;
-
 class TForm4 : public TFieldPort {
  public:
-  // Builds the window hidden, with its controls, its popup menu and its tray icon.
+  // Builds the window hidden, with its controls, its popup menu and its tray
+  // icon; EOutOfResources when the system refuses any of them, and then nothing
+  // of it is left.
   TForm4();
   ~TForm4() override;
   TForm4(const TForm4&) = delete;
@@ -64,21 +67,23 @@ class TForm4 : public TFieldPort {
   void FillSelectors();
   void AddHints();
   void SelectPage(int page);
-  void SwitchTab(int step);
-  void MoveFocus(bool back);
-  std::vector<HWND> KeyboardOrder(int page) const;  // enabled controls of a tab in their order
-  int ControlIndexOf(HWND window) const;            // the table row a window belongs to, or -1
   void OnCommand(WPARAM w, LPARAM l);
+  void OnContextMenu(HWND source, LPARAM l);
 
+  // Declared in the order of building; what a throwing constructor has built
+  // goes again in the opposite order, the windows before their fonts.
+  std::vector<TUniqueFont> fonts_;  // the window font first
+  TUniqueMenu owned_menu_;
+  TUniqueWindow owned_window_;
+  HFONT window_font_ = nullptr;
+  HMENU popup_menu_ = nullptr;
   HWND handle_ = nullptr;
   HWND page_control_ = nullptr;
   std::array<HWND, 4> sheets_{};
   std::vector<HWND> controls_;  // by table row
-  std::vector<HFONT> fonts_;
-  HFONT window_font_ = nullptr;
   HWND tooltip_ = nullptr;
-  HMENU popup_menu_ = nullptr;
   HWND saved_focus_ = nullptr;
+  std::unique_ptr<TKeyboardNavigation> keyboard_;
   std::unique_ptr<TTrayIcon> tray_icon_;
 };
 

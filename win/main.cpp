@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "Frame.hpp"
+#include "Application.hpp"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   return reactance::win::RunApplication(instance);

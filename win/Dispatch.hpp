@@ -1,6 +1,7 @@
-// The application frame of the Windows program: the application object's
-// hidden window, the start-up sequence, the message loop, the one dispatch every
-// event handler runs through, the error display and the prompt box.
+// The one dispatch every event handler of the Windows program runs through, the
+// two boxes (the error display and the prompt box), and what they need of the
+// application: its title, its hidden window and its module. Everything above
+// (the windows, the application) builds on this room; it includes none of them.
 #pragma once
 
 #include <windows.h>
@@ -18,16 +19,25 @@ namespace reactance::win {
 inline std::wstring Wide(std::u16string_view text) { return {text.begin(), text.end()}; }
 inline std::u16string Utf16(std::wstring_view text) { return {text.begin(), text.end()}; }
 
+// The whole text of a window or control, of any length.
+std::wstring WindowText(HWND window);
+
+// A text in the system's ANSI code page, as the C++ runtime's messages are.
+std::u16string FromAnsi(const char* text);
+
 // "Расчет реактивного сопротивления": the caption of both boxes and of the main
 // window, and the tray icon's tooltip. Empty until the start-up sequence sets it.
 const std::wstring& ApplicationTitle();
+void SetApplicationTitle(std::wstring title);
 
 // The application object's own window: hidden, without a text or a taskbar
 // button; it hears the system's broadcasts and owns a box when no window is active.
 HWND ApplicationWindow() noexcept;
+void SetApplicationWindow(HWND window) noexcept;
 
 // The module the program runs from.
 HINSTANCE Instance() noexcept;
+void SetInstance(HINSTANCE instance) noexcept;
 
 // The error display: the message of the error in flight, with its full stop, in
 // an error box over the active window. Called inside a catch block.
@@ -62,15 +72,20 @@ template <class Error>
   throw error;
 }
 
+// What the window system handed out, or EOutOfResources with `what` when it
+// refused (a null handle, a zero atom, a FALSE): a half-built window never
+// carries on.
+template <class Result>
+Result Checked(Result result, std::u16string_view what) {
+  if (!result) Raise(EOutOfResources(std::u16string(what)));
+  return result;
+}
+
+// Registers a window class once per process; EOutOfResources when the system
+// refuses it.
+void RegisterWindowClass(const WNDCLASSEXW& window_class);
+
 // Ends the run: posts the quit message.
 void Terminate() noexcept;
-
-// The main program: the start-up sequence, the run and the end. Returns the
-// process exit code.
-int RunApplication(HINSTANCE instance);
-
-// The decimal separator from the user's regional settings, read into the core's
-// conversions.
-void ReadRegionalDecimalSeparator();
 
 }  // namespace reactance::win

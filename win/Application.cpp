@@ -1,4 +1,4 @@
-#include "Frame.hpp"
+#include "Application.hpp"
 
 #include <commctrl.h>
 #include <cxxabi.h>
@@ -11,7 +11,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Layout.hpp"
+#include "Dispatch.hpp"
+#include "Handles.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
 #include "reactance/number_text.hpp"
@@ -20,10 +21,6 @@
 namespace reactance::win {
 
 namespace {
-
-HINSTANCE g_instance = nullptr;
-HWND g_application_window = nullptr;
-std::wstring g_title;
 
 constexpr wchar_t kApplicationClass[] = L"TApplication";
 
@@ -38,61 +35,12 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l) 
   return DefWindowProcW(window, message, w, l);
 }
 
-// While a box is up every other window of the application is disabled; then
-// they are enabled again, the window that was active becomes active again and
-// the keyboard focus goes back where it was.
-class TModalScope {
- public:
-  explicit TModalScope(HWND owner) : owner_(owner), active_(GetActiveWindow()), focus_(GetFocus()) {
-    EnumThreadWindows(GetCurrentThreadId(), &DisableOne, reinterpret_cast<LPARAM>(this));
-  }
-  ~TModalScope() {
-    for (HWND window : disabled_) {
-      if (IsWindow(window)) EnableWindow(window, TRUE);
-    }
-    if (active_ && IsWindow(active_)) SetActiveWindow(active_);
-    if (focus_ && IsWindow(focus_)) SetFocus(focus_);
-  }
-  TModalScope(const TModalScope&) = delete;
-  TModalScope& operator=(const TModalScope&) = delete;
-
- private:
-  static BOOL CALLBACK DisableOne(HWND window, LPARAM l) {
-    auto* self = reinterpret_cast<TModalScope*>(l);
-    if (window != self->owner_ && IsWindowVisible(window) && IsWindowEnabled(window)) {
-      EnableWindow(window, FALSE);
-      self->disabled_.push_back(window);
-    }
-    return TRUE;
-  }
-
-  HWND owner_;
-  HWND active_;
-  HWND focus_;
-  std::vector<HWND> disabled_;
-};
-
-// A box's owner: the application's active window, else its own hidden window.
-HWND BoxOwner() {
-  HWND active = GetActiveWindow();
-  return active ? active : g_application_window;
-}
-
 std::u16string Demangled(const char* name) {
   int status = 0;
   std::unique_ptr<char, void (*)(void*)> demangled(
       abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
   const std::string text = status == 0 && demangled ? demangled.get() : name;
   return {text.begin(), text.end()};
-}
-
-std::u16string FromAnsi(const char* text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (length <= 1) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return Utf16(wide);
 }
 
 // The text of the "Application Error" box for an error raised at start-up.
@@ -134,75 +82,11 @@ std::u16string StartupFailureBoxText(std::exception_ptr error) {
 
 }  // namespace
 
-const std::wstring& ApplicationTitle() { return g_title; }
-HWND ApplicationWindow() noexcept { return g_application_window; }
-HINSTANCE Instance() noexcept { return g_instance; }
-
-void ShowCurrentException() noexcept {
-  try {
-    std::u16string message;
-    try {
-      throw;
-    } catch (const Exception& error) {
-      message = error.Message();
-    } catch (const std::exception& error) {
-      message = FromAnsi(error.what());
-    } catch (...) {
-    }
-    // A drag or a pressed button must not keep the mouse while the box is up.
-    if (GetCapture()) ReleaseCapture();
-    const std::wstring text = Wide(ErrorDisplayText(message));
-    HWND owner = BoxOwner();
-    TModalScope modal(owner);
-    MessageBoxW(owner, text.c_str(), g_title.c_str(), MB_OK | MB_ICONERROR);
-  } catch (...) {
-    // The display itself failed (out of memory): nothing is left to report it.
-  }
-}
-
-void ShowPromptBox(std::u16string_view text) {
-  const std::wstring content = Wide(text);
-  HWND owner = BoxOwner();
-  TModalScope modal(owner);
-  // The task dialog lives only in the common controls of version 6, which the
-  // manifest asks for; where they are not active the prompt is a message box.
-  using TaskDialogIndirectFunction = HRESULT(WINAPI*)(const TASKDIALOGCONFIG*, int*, int*, BOOL*);
-  HMODULE controls = GetModuleHandleW(L"comctl32.dll");
-  const auto task_dialog =
-      controls ? reinterpret_cast<TaskDialogIndirectFunction>(
-                     reinterpret_cast<void (*)()>(GetProcAddress(controls, "TaskDialogIndirect")))
-               : nullptr;
-  if (task_dialog) {
-    constexpr int kOkButton = 100;
-    const TASKDIALOG_BUTTON buttons[] = {{kOkButton, L"OK"}};
-    TASKDIALOGCONFIG config{};
-    config.cbSize = sizeof config;
-    config.hwndParent = owner;
-    config.hInstance = g_instance;
-    // Esc and the close button dismiss the box too.
-    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-    config.pszWindowTitle = g_title.c_str();
-    config.pszContent = content.c_str();
-    config.cButtons = 1;
-    config.pButtons = buttons;
-    config.nDefaultButton = kOkButton;
-    if (SUCCEEDED(task_dialog(&config, nullptr, nullptr, nullptr))) return;
-  }
-  MessageBoxW(owner, content.c_str(), g_title.c_str(), MB_OK);
-}
-
-void Terminate() noexcept { PostQuitMessage(0); }
-
-void ReadRegionalDecimalSeparator() {
-  wchar_t symbol[LOCALE_NAME_MAX_LENGTH] = {};
-  const int length =
-      GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, symbol, LOCALE_NAME_MAX_LENGTH);
-  const std::wstring_view text(symbol, length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-  SetDecimalSeparator(SeparatorForSymbol(Utf16(text)));
-}
+void ReadRegionalDecimalSeparator() { SetDecimalSeparator(RegionalDecimalSeparator()); }
 
 int RunApplication(HINSTANCE instance) {
-  g_instance = instance;
+  SetInstance(instance);
+  TUniqueWindow application_window;
   std::unique_ptr<TForm4> main_window;
   std::unique_ptr<TForm1> about_window;
   try {
@@ -218,18 +102,19 @@ int RunApplication(HINSTANCE instance) {
     window_class.hInstance = instance;
     window_class.hIcon = LoadIconW(instance, L"MAINICON");
     window_class.lpszClassName = kApplicationClass;
-    RegisterClassExW(&window_class);
+    RegisterWindowClass(window_class);
     // The taskbar flag: the main window carries the taskbar button; this window,
     // a tool window without a text, has none.
-    g_application_window = CreateWindowExW(WS_EX_TOOLWINDOW, kApplicationClass, L"", WS_POPUP, 0, 0,
-                                           0, 0, nullptr, nullptr, instance, nullptr);
-    if (!g_application_window) Raise(EOutOfResources(u"Cannot create the application window"));
+    application_window.reset(CreateWindowExW(WS_EX_TOOLWINDOW, kApplicationClass, L"", WS_POPUP, 0,
+                                             0, 0, 0, nullptr, nullptr, instance, nullptr));
+    if (!application_window) Raise(EOutOfResources(u"Cannot create the application window"));
+    SetApplicationWindow(application_window.get());
     // The first ShowWindow of a process may take its show command from the
     // process's start; it is used up here so that the run applies it by rule.
-    ShowWindow(g_application_window, SW_HIDE);
+    ShowWindow(application_window.get(), SW_HIDE);
 
     // Before the main window: the tray icon copies the title as its tooltip.
-    g_title = Wide(texts::kApplicationTitle);
+    SetApplicationTitle(Wide(texts::kApplicationTitle));
 
     main_window = std::make_unique<TForm4>();
     Form4 = main_window.get();
@@ -237,10 +122,14 @@ int RunApplication(HINSTANCE instance) {
     Form1 = about_window.get();
   } catch (...) {
     const std::wstring text = Wide(StartupFailureBoxText(std::current_exception()));
+    // Nothing that was built stays behind the box: a message that reaches one
+    // of the program's windows while the box is up finds none.
     Form1 = nullptr;
     about_window.reset();
     Form4 = nullptr;
     main_window.reset();
+    SetApplicationWindow(nullptr);
+    application_window.reset();
     MessageBoxW(nullptr, text.c_str(), Wide(texts::kStartupFailureCaption).c_str(),
                 MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return 1;
@@ -267,8 +156,7 @@ int RunApplication(HINSTANCE instance) {
   about_window.reset();
   Form4 = nullptr;
   main_window.reset();
-  DestroyWindow(g_application_window);
-  g_application_window = nullptr;
+  SetApplicationWindow(nullptr);
   return 0;
 }
 
