@@ -209,6 +209,12 @@ for triple in "${targets[@]}"; do
       ;;
     *) compiler=$triple-g++ emulator=("qemu-${triple%%-*}" -L "/usr/$triple") exe="" ;;
   esac
+  # WebAssembly's C library has the C locale's data alone (it takes any
+  # locale name) and no threads: the tests of regional settings cannot run.
+  ctest_skips=()
+  case $triple in
+    wasm32-*) ctest_skips=(-E 'LocaleEnvironment|russian_locale') ;;
+  esac
   require "$compiler" "${compiler_package[$triple]}"
   require "${emulator[0]}" "${emulator_package[${emulator[0]}]}"
   build="$work/$triple"
@@ -258,10 +264,10 @@ for triple in "${targets[@]}"; do
   fi
 
   say "$triple: tests under ${emulator[0]}"
-  if (cd "$build" && env "${locales[@]}" ctest -j"$(nproc)" --timeout 900 >"$build/ctest.log"); then
+  if (cd "$build" && env "${locales[@]}" ctest -j"$(nproc)" --timeout 900 "${ctest_skips[@]}" >"$build/ctest.log"); then
     grep -E 'tests passed|Total Test time' "$build/ctest.log"
   else
-    (cd "$build" && env "${locales[@]}" ctest --rerun-failed --output-on-failure --timeout 900 | tail -n 60) || true
+    (cd "$build" && env "${locales[@]}" ctest --rerun-failed --output-on-failure --timeout 900 "${ctest_skips[@]}" | tail -n 60) || true
     failures+=("$triple: tests")
   fi
 
