@@ -70,10 +70,16 @@ if(UNIX AND NOT APPLE AND (TARGET reactance OR TARGET reactance-cli))
 endif()
 
 # A Debian package (cpack -G DEB in the build folder); on Windows a zip that
-# holds the program alone.
+# holds the program alone; with Emscripten a zip of the web page's folder,
+# reactance-<version>-web.zip, for any static host.
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};program;/")
+elseif(EMSCRIPTEN)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};web;/")
+  set(CPACK_PACKAGE_FILE_NAME "reactance-${PROJECT_VERSION}-web")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR DEB)
 endif()

@@ -109,10 +109,13 @@ def main_window(form):
 def about_window(form, site_name):
     width, height = form.size()
     rows = []
-    for element, cls, name, _page in form.walk():
+    # Its labels share their names with the main window's: each id carries the
+    # window's name.
+    for element, cls, label, _page in form.walk():
+        name = f"{form.name}-{label}"
         geo = geometry(element)
         font = font_of(form.name, element, cls)
-        if name == "Label4":
+        if label == "Label4":
             # The link to the maker's site, shown with a capital first letter.
             caption = site_name[:1].upper() + site_name[1:]
             rows.append(f'<a class="label link" id="{name}" href="http://{attr(site_name.lower())}/"'

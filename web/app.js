@@ -253,10 +253,10 @@ $("N3").addEventListener("click", () => {
 
 // ---- About window: modeless, brought forward when asked again.
 const about = $("about");
-$("Label1").textContent = core.fixedText("AboutLine1");
-$("Label2").textContent = core.fixedText("AboutLine2");
-$("Label3").textContent = core.fixedText("AboutSiteLead");
-$("Label5").textContent = core.fixedText("AboutThanks");
+$("TForm1-Label1").textContent = core.fixedText("AboutLine1");
+$("TForm1-Label2").textContent = core.fixedText("AboutLine2");
+$("TForm1-Label3").textContent = core.fixedText("AboutSiteLead");
+$("TForm1-Label5").textContent = core.fixedText("AboutThanks");
 about.setAttribute("aria-label", core.fixedText("AboutCommand"));
 about.querySelector(".close").setAttribute("aria-label", core.fixedText("CloseCommand"));
 function showAbout() {
