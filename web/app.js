@@ -281,4 +281,5 @@ windowElement.setAttribute("aria-label", title);
 windowElement.removeAttribute("aria-busy");
 tabs[0].focus();
 if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
+performance.mark("calculation-possible");
 document.documentElement.dataset.ready = "true";

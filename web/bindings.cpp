@@ -74,12 +74,11 @@ val SelectorList(const std::string& selector) {
 }
 
 // Null when the character goes in as usual.
-val TypeIntoSelector(const std::string& selector, const std::u16string& text, int start,
-                     int length, const std::u16string& typed) {
+val TypeIntoSelector(const std::string& selector, const std::u16string& text, int start, int length,
+                     const std::u16string& typed) {
   if (typed.size() != 1 || start < 0 || length < 0) return val::null();
-  const auto edit =
-      api::TypeIntoSelector(selector, text, static_cast<std::size_t>(start),
-                            static_cast<std::size_t>(length), typed[0]);
+  const auto edit = api::TypeIntoSelector(selector, text, static_cast<std::size_t>(start),
+                                          static_cast<std::size_t>(length), typed[0]);
   if (!edit) return val::null();
   val result = val::object();
   result.set("text", val(edit->text));
@@ -108,6 +107,16 @@ std::u16string SeparatorForSymbol(const std::u16string& symbol) {
   return std::u16string(1, reactance::SeparatorForSymbol(symbol));
 }
 
+char16_t SeparatorOf(const std::u16string& separator) {
+  return separator.size() == 1 ? separator[0] : u'.';
+}
+int ParseRepeatedly(const std::u16string& text, const std::u16string& separator, int rounds) {
+  return api::ParseRepeatedly(text, SeparatorOf(separator), rounds);
+}
+int FormatRepeatedly(const std::u16string& text, const std::u16string& separator, int rounds) {
+  return static_cast<int>(api::FormatRepeatedly(text, SeparatorOf(separator), rounds));
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(reactance) {
@@ -119,6 +128,8 @@ EMSCRIPTEN_BINDINGS(reactance) {
   emscripten::function("showsHint", &ShowsHint);
   emscripten::function("fixedText", &FixedText);
   emscripten::function("separatorForSymbol", &SeparatorForSymbol);
+  emscripten::function("parseRepeatedly", &ParseRepeatedly);
+  emscripten::function("formatRepeatedly", &FormatRepeatedly);
   emscripten::constant("hintPauseMs", api::kHintPauseMs);
   emscripten::constant("hintShownMs", api::kHintShownMs);
 }

@@ -46,6 +46,9 @@ void RecordCurrentError() noexcept {
   }
 }
 
+// The one place the separator reaches the conversions.
+void UseSeparator(char16_t separator) noexcept { SetDecimalSeparator(separator); }
+
 const UnitSelector* SelectorByName(std::string_view name) noexcept {
   for (const UnitSelector& selector : UnitSelectors()) {
     if (selector.name == name) return &selector;
@@ -70,8 +73,7 @@ ClickOutcome ClickButton(std::string_view button, std::span<const ControlText> t
       if (!FieldByName(control.name)) throw EUnknownControl(control.name);
       port.SetText(control.name, control.text);
     }
-    // The one place the separator reaches the conversions.
-    SetDecimalSeparator(separator);
+    UseSeparator(separator);
     tab->calculation.run(port);
   });
   current_outcome = nullptr;
@@ -147,6 +149,25 @@ std::u16string_view FixedText(std::string_view key) noexcept {
     if (entry.key == key) return entry.text;
   }
   return {};
+}
+
+int ParseRepeatedly(std::u16string_view text, char16_t separator, int rounds) noexcept {
+  UseSeparator(separator);
+  int valid = 0;
+  for (int i = 0; i < rounds; ++i) {
+    Extended value;
+    valid += TryParseNumberText(text, value) ? 1 : 0;
+  }
+  return valid;
+}
+
+std::size_t FormatRepeatedly(std::u16string_view text, char16_t separator, int rounds) noexcept {
+  UseSeparator(separator);
+  Extended value;
+  if (!TryParseNumberText(text, value)) return 0;
+  std::size_t written = 0;
+  for (int i = 0; i < rounds; ++i) written += NumberText(value).View().size();
+  return written;
 }
 
 }  // namespace reactance::front_end

@@ -72,8 +72,8 @@ def type_into(driver, control, text):
             break
         keys(driver, Keys.TAB)
     check(f"Tab reaches {control}", active(driver), control)
-    ActionChains(driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
     if text:
+        ActionChains(driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
         keys(driver, text)
 
 

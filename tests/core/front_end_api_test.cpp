@@ -142,5 +142,12 @@ TEST(WindowRules, HintsFullStopAndFixedTexts) {
   EXPECT_TRUE(FixedText("NoSuchText").empty());
 }
 
+TEST(Benchmark, RepeatedReadingAndWritingUnderTheGivenSeparator) {
+  EXPECT_EQ(ParseRepeatedly(u"12,5", u',', 3), 3);
+  EXPECT_EQ(ParseRepeatedly(u"12,5", u'.', 3), 0);
+  EXPECT_EQ(FormatRepeatedly(u"12.5", u'.', 2), 8u);  // "12.5" twice
+  EXPECT_EQ(FormatRepeatedly(u"x", u'.', 2), 0u);
+}
+
 }  // namespace
 }  // namespace reactance::front_end

@@ -78,4 +78,11 @@ inline constexpr int kHintShownMs = 2500;
 // "CloseCommand", "AboutLine1", "AboutLine2", "AboutSiteLead", "AboutThanks".
 std::u16string_view FixedText(std::string_view key) noexcept;
 
+// For the page's benchmark: reads `text` `rounds` times (how many readings
+// were valid), and writes the value it reads `rounds` times (the characters
+// written in all), under the separator, inside the core without crossing back
+// to the caller between calls.
+int ParseRepeatedly(std::u16string_view text, char16_t separator, int rounds) noexcept;
+std::size_t FormatRepeatedly(std::u16string_view text, char16_t separator, int rounds) noexcept;
+
 }  // namespace reactance::front_end
