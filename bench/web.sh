@@ -15,7 +15,12 @@ emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_BUIL
   -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF \
   -DREACTANCE_BUILD_FUZZ=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
-site="$build/web/site"
+built="$build/web/site"
+# The pages are served from a copy, beside the plain page that the page's
+# start is measured against.
+site="$build/bench-site"
+rm -rf "$site"
+cp -r "$built" "$site"
 
 echo "Transfer size, gzip -9 of each file:"
 total=0
@@ -24,8 +29,8 @@ while IFS= read -r file; do
   size=$(gzip -9c "$file" | wc -c)
   total=$((total + size))
   raw=$((raw + $(wc -c <"$file")))
-  printf '  %7d  %s\n' "$size" "${file#"$site"/}"
-done < <(find "$site" -type f ! -name 'plain-*.html' | sort)
+  printf '  %7d  %s\n' "$size" "${file#"$built"/}"
+done < <(find "$built" -type f | sort)
 printf '  %7d  in all (%d.%d KB; goal <= 120 KB)\n' "$total" $((total / 1024)) $((total % 1024 * 10 / 1024))
 
 # The plain page: the same number of bytes as all the page's files, as text.

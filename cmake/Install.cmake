@@ -96,7 +96,7 @@ reactance of a capacitor or an inductor from its capacitance or\n\
 inductance and the frequency, and back. The user interface is in\n\
 Russian. Comes with reactance-cli, a headless driver for shells and\n\
 scripts.")
-if(NOT WIN32)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 set(CPACK_STRIP_FILES ON)

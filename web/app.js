@@ -259,6 +259,10 @@ $("TForm1-Label3").textContent = core.fixedText("AboutSiteLead");
 $("TForm1-Label5").textContent = core.fixedText("AboutThanks");
 about.setAttribute("aria-label", core.fixedText("AboutCommand"));
 about.querySelector(".close").setAttribute("aria-label", core.fixedText("CloseCommand"));
+// Escape closes it as its title bar's close button does; it only hides.
+about.addEventListener("keydown", (event) => {
+  if (event.key === "Escape") about.close();
+});
 function showAbout() {
   if (!about.open) about.show();
   about.querySelector(".close").focus();
@@ -277,7 +281,7 @@ window.addEventListener("resize", fit);
 // ---- Start: the first tab's strip has the focus; the page works offline
 // after this visit.
 document.title = title;
-windowElement.setAttribute("aria-label", title);
+$("caption").textContent = title;
 windowElement.removeAttribute("aria-busy");
 tabs[0].focus();
 if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});

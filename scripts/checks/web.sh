@@ -33,6 +33,17 @@ for file in core.wasm core.js index.html; do
   [ -f "$site/$file" ] || fail "no $file in $site"
 done
 
+# The zip for static hosts holds the page's folder at its root.
+version=$(build_setting "$build" CMAKE_PROJECT_VERSION)
+(cd "$build" && cpack >"$build/cpack.log" 2>&1) || { cat "$build/cpack.log"; fail "cpack failed"; }
+zip_file="$build/reactance-$version-web.zip"
+[ -f "$zip_file" ] || fail "no $zip_file"
+listing=$(unzip -Z1 "$zip_file")
+for file in index.html app.js style.css core.js core.wasm sw.js manifest.webmanifest icons/reactance.svg; do
+  grep -qx "$file" <<<"$listing" || fail "$zip_file lacks $file"
+done
+say "$(basename "$zip_file"): $(wc -l <<<"$listing") entries"
+
 # axe-core from npm, into the build folder (outside the sources).
 axe="$build/axe/node_modules/axe-core/axe.min.js"
 if [ ! -f "$axe" ]; then

@@ -194,6 +194,28 @@ def about(driver):
          "http://example.org/", "_blank", "noopener"])
     shot(driver, "about")
     keys(driver, Keys.ESCAPE)
+    check("Escape closes the About window", driver.execute_script(
+        "return document.getElementById('about').open"), False)
+
+
+def hints(driver):
+    """The hint of a field that shows one comes up after the pointer rests
+    half a second; a disabled field, Edit9 and the selectors show none."""
+    driver.execute_script("document.getElementById('TabSheet1-tab').click()")
+    shown = []
+    for control in ("Edit1", "Edit2", "ComboBox1", "Button1"):
+        ActionChains(driver).move_to_element(driver.find_element(By.ID, "Label2")).perform()
+        time.sleep(0.1)
+        ActionChains(driver).move_to_element(driver.find_element(By.ID, control)).perform()
+        early = driver.execute_script("return document.getElementById('hint').hidden")
+        time.sleep(0.7)
+        shown.append([control, early, driver.execute_script(
+            "const h = document.getElementById('hint'); return h.hidden ? null : h.textContent")])
+    check("hints", shown, [["Edit1", True, "Фарады"], ["Edit2", True, "Частота (Гц)"],
+                           ["ComboBox1", True, None], ["Button1", True, None]])
+    time.sleep(2.5)
+    check("a hint goes after 2.5 s", driver.execute_script(
+        "return document.getElementById('hint').hidden"), True)
 
 
 def axe(driver):
@@ -219,6 +241,7 @@ def main():
             if language == "ru":
                 boxes(driver)
                 about(driver)
+                hints(driver)
                 axe(driver)
                 # The service worker has the files now; the server goes.
                 driver.execute_script("return navigator.serviceWorker.ready")
