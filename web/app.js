@@ -265,8 +265,23 @@ about.addEventListener("keydown", (event) => {
 });
 function showAbout() {
   if (!about.open) about.show();
+  fitLabels(about);
   about.querySelector(".close").focus();
 }
+
+// ---- Labels keep the widths of the description, which are those of Tahoma:
+// in a wider font a label is narrowed to its width rather than run over its
+// neighbour.
+function fitLabels(root) {
+  for (const label of root.querySelectorAll(".label")) {
+    label.style.transform = "";
+    if (label.scrollWidth > label.clientWidth + 1) {
+      label.style.transform = `scaleX(${label.clientWidth / label.scrollWidth})`;
+    }
+  }
+}
+fitLabels(document.getElementById("window"));
+document.fonts.ready.then(() => fitLabels(document.getElementById("window")));
 
 // ---- Scale: the window keeps its layout and shrinks to fit a narrow screen.
 const windowElement = $("window");
