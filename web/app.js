@@ -167,9 +167,23 @@ tabs.forEach((tab, i) => {
   });
 });
 $("window").addEventListener("keydown", (event) => {
-  if (event.ctrlKey && event.key === "Tab") {
+  if (event.key !== "Tab" || event.altKey) return;
+  if (event.ctrlKey) {
     event.preventDefault();
     selectTab((activeTab() + (event.shiftKey ? -1 : 1) + tabs.length) % tabs.length, true);
+    return;
+  }
+  // The window's keyboard order is a ring: the tab strip, then the active
+  // sheet's enabled controls, then the strip again.
+  const strip = tabs[activeTab()];
+  const sheet = $(strip.getAttribute("aria-controls"));
+  const ring = [strip, ...sheet.querySelectorAll("input:not([disabled]), button")];
+  const at = ring.indexOf(document.activeElement);
+  if (at < 0) return;
+  const next = at + (event.shiftKey ? -1 : 1);
+  if (next < 0 || next >= ring.length) {
+    event.preventDefault();
+    ring[(next + ring.length) % ring.length].focus();
   }
 });
 

@@ -106,6 +106,15 @@ EXAMPLES = [
 def worked_examples(driver, language, separator):
     check(f"{language}: focus on the tab strip at start", active(driver), "TabSheet1-tab")
     check(f"{language}: title", driver.title, TITLE)
+    order = []
+    for _ in range(7):
+        keys(driver, Keys.TAB)
+        order.append(active(driver))
+    check(f"{language}: Tab order, the disabled result skipped, back to the strip", order,
+          ["Edit1", "Edit2", "Button1", "ComboBox1", "ComboBox5", "ComboBox9", "TabSheet1-tab"])
+    ActionChains(driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+    check(f"{language}: Shift+Tab from the strip", active(driver), "ComboBox9")
+    keys(driver, Keys.TAB)
     for arrows, typing, button, result, expected in EXAMPLES:
         # From the first tab's strip, by the arrow keys.
         driver.execute_script("const t = document.getElementById('TabSheet1-tab'); t.click(); t.focus()")
@@ -218,6 +227,22 @@ def hints(driver):
         "return document.getElementById('hint').hidden"), True)
 
 
+def narrow(driver):
+    """On a phone's width the window shrinks as a whole: nothing runs off the
+    screen and nothing is rearranged."""
+    driver.set_window_size(360, 640)
+    time.sleep(0.3)
+    fits = driver.execute_script(
+        "const r = document.getElementById('window').getBoundingClientRect();"
+        "const b = document.getElementById('Button1').getBoundingClientRect();"
+        "const e = document.getElementById('Edit4').getBoundingClientRect();"
+        "return [r.left >= 0 && r.right <= innerWidth,"
+        " document.documentElement.scrollWidth <= innerWidth, b.top > e.top && b.left > r.left]")
+    check("narrow screen: the window fits, scaled", fits, [True, True, True])
+    shot(driver, "narrow")
+    driver.set_window_size(640, 420)
+
+
 def axe(driver):
     with open(axe_script, encoding="utf-8") as f:
         driver.execute_script(f.read())
@@ -242,6 +267,7 @@ def main():
                 boxes(driver)
                 about(driver)
                 hints(driver)
+                narrow(driver)
                 axe(driver)
                 # The service worker has the files now; the server goes.
                 driver.execute_script("return navigator.serviceWorker.ready")
