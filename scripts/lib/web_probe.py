@@ -227,9 +227,31 @@ def hints(driver):
         "return document.getElementById('hint').hidden"), True)
 
 
+def selectors(driver):
+    """Completion and Backspace in a selector, as the core gives them."""
+    driver.execute_script("const t = document.getElementById('XL-tab'); t.click(); t.focus()")
+    field = driver.find_element(By.ID, "ComboBox3")
+    state = ("const f = document.getElementById('ComboBox3');"
+             "return [f.value, f.value.slice(f.selectionStart, f.selectionEnd)]")
+    field.click()
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
+    keys(driver, "м")
+    check("selector: м completes to мкГн", driver.execute_script(state), ["мкГн", "кГн"])
+    keys(driver, "Г")
+    check("selector: then Г gives мГн", driver.execute_script(state), ["мГн", "н"])
+    keys(driver, Keys.BACKSPACE)
+    check("selector: Backspace removes the completed rest", driver.execute_script(state),
+          ["мГ", ""])
+    ActionChains(driver).key_down(Keys.CONTROL).send_keys("a").key_up(Keys.CONTROL).perform()
+    keys(driver, "п")
+    check("selector: п begins no item and goes in as typed", driver.execute_script(state),
+          ["п", ""])
+
+
 def narrow(driver):
     """On a phone's width the window shrinks as a whole: nothing runs off the
     screen and nothing is rearranged."""
+    driver.execute_script("document.getElementById('TabSheet1-tab').click()")
     driver.set_window_size(360, 640)
     time.sleep(0.3)
     fits = driver.execute_script(
@@ -267,6 +289,7 @@ def main():
                 boxes(driver)
                 about(driver)
                 hints(driver)
+                selectors(driver)
                 narrow(driver)
                 axe(driver)
                 # The service worker has the files now; the server goes.
