@@ -59,12 +59,13 @@ def control(form, element, cls, name):
                 f'<select class="combo-list" id="{name}-list" tabindex="-1"'
                 f' aria-label="{attr((accessible or name) + ": список")}"></select></span>')
     if cls == "QPushButton":
-        description = ""
+        described_by, description = "", ""
         if described:
-            description = (f' aria-describedby="{name}-description"><span hidden'
-                           f' id="{name}-description">{escape(described)}</span')
+            described_by = f' aria-describedby="{name}-description"'
+            description = f'<span hidden id="{name}-description">{escape(described)}</span>'
         return (f'<button type="button" class="button" id="{name}" style="{box(geo, font)}"'
-                f'{description}>{escape(string_prop(element, "text") or "")}</button>')
+                f'{described_by}>{escape(string_prop(element, "text") or "")}</button>'
+                f'{description}')
     raise ValueError(f"no web control for {cls} {name}")
 
 
