@@ -71,8 +71,19 @@ try:
 const done = arguments[arguments.length - 1];
 const texts = arguments[0];
 const core = await import('./core.js').then(m => m.default());
-const n = 20000;
-const time = (f) => { const t = performance.now(); f(); return (performance.now() - t) * 1e6 / n; };
+const n = 200000;
+// The best of a few runs, after one to warm up: the browser's clock is coarse
+// and the machine may be busy.
+const time = (f) => {
+  f();
+  let best = Infinity;
+  for (let run = 0; run < 5; ++run) {
+    const t = performance.now();
+    f();
+    best = Math.min(best, (performance.now() - t) * 1e6 / n);
+  }
+  return best;
+};
 const rows = [];
 let sink = 0;
 for (const text of texts) {
@@ -88,13 +99,15 @@ done(rows.concat([[String(sink > 0)]]));
 """, TEXTS)
 finally:
     driver.quit()
-print("Per call in ns: core reading (inside the core / one call through the binding) vs parseFloat;"
+print("Per call in ns (best of 5 runs of 200,000): core reading (inside the core / one call through the binding) vs parseFloat;"
       " core writing vs toPrecision(15)")
 ratios_parse, ratios_call, ratios_format = [], [], []
 for text, core_parse, bound_parse, js_parse, core_format, js_format in rows[:-1]:
-    ratios_parse.append(core_parse / js_parse)
+    # Below the clock's resolution a time counts as that resolution.
+    js_parse, js_format = max(js_parse, 0.5), max(js_format, 0.5)
+    ratios_parse.append(max(core_parse, 0.5) / js_parse)
     ratios_call.append(bound_parse / js_parse)
-    ratios_format.append(core_format / js_format)
+    ratios_format.append(max(core_format, 0.5) / js_format)
     print(f"  {text:28} read {core_parse:7.1f} / {bound_parse:7.1f} vs {js_parse:6.1f}"
           f"   write {core_format:7.1f} vs {js_format:6.1f}")
 g = statistics.geometric_mean
