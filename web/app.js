@@ -286,16 +286,16 @@ function showAbout() {
 // ---- Labels keep the widths of the description, which are those of Tahoma:
 // in a wider font a label is narrowed to its width rather than run over its
 // neighbour.
+// All are measured first and then narrowed, so the page lays out once.
 function fitLabels(root) {
-  for (const label of root.querySelectorAll(".label")) {
-    label.style.transform = "";
-    if (label.scrollWidth > label.clientWidth + 1) {
-      label.style.transform = `scaleX(${label.clientWidth / label.scrollWidth})`;
-    }
-  }
+  const labels = [...root.querySelectorAll(".label")];
+  for (const label of labels) label.style.transform = "";
+  const widths = labels.map((label) => [label.clientWidth, label.scrollWidth]);
+  labels.forEach((label, i) => {
+    const [client, content] = widths[i];
+    if (content > client + 1) label.style.transform = `scaleX(${client / content})`;
+  });
 }
-fitLabels(document.getElementById("window"));
-document.fonts.ready.then(() => fitLabels(document.getElementById("window")));
 
 // ---- Scale: the window keeps its layout and shrinks to fit a narrow screen.
 const windowElement = $("window");
@@ -313,6 +313,8 @@ document.title = title;
 $("caption").textContent = title;
 windowElement.removeAttribute("aria-busy");
 tabs[0].focus();
-if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
 performance.mark("calculation-possible");
 document.documentElement.dataset.ready = "true";
+// What only improves the look, and the offline copy, come after.
+document.fonts.ready.then(() => fitLabels(windowElement));
+if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
