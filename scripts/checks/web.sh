@@ -3,7 +3,8 @@
 # headless Chromium through chromium-driver and python3-selenium
 # (scripts/lib/web_probe.py): the worked examples on all four tabs typed under
 # a Russian and an English browser language, the error and prompt boxes, the
-# popup menu and the About window, axe-core, and a reload with the server
+# popup menu and the About window with its link, hints, selector completion,
+# the narrow screen, installability, axe-core, and a reload with the server
 # stopped. Screenshots of each state land in BUILD-web/screenshots.
 set -euo pipefail
 # shellcheck source=../lib/check.sh

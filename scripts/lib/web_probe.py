@@ -202,6 +202,17 @@ def about(driver):
          "Специально для сайта", "Спасибо за помощь kelmor", "Example.org",
          "http://example.org/", "_blank", "noopener"])
     shot(driver, "about")
+    # The link opens a tab of its own (the site itself is not reached here).
+    main_tab = driver.current_window_handle
+    driver.find_element(By.ID, "TForm1-Label4").click()
+    time.sleep(0.5)
+    check("the link opens a new tab", len(driver.window_handles), 2)
+    for handle in driver.window_handles:
+        if handle != main_tab:
+            driver.switch_to.window(handle)
+            driver.close()
+    driver.switch_to.window(main_tab)
+    driver.execute_script("document.querySelector('#about .close').focus()")
     keys(driver, Keys.ESCAPE)
     check("Escape closes the About window", driver.execute_script(
         "return document.getElementById('about').open"), False)
@@ -265,6 +276,11 @@ def narrow(driver):
     driver.set_window_size(640, 420)
 
 
+def installable(driver):
+    check("installable: no error from the browser",
+          driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"], [])
+
+
 def axe(driver):
     with open(axe_script, encoding="utf-8") as f:
         driver.execute_script(f.read())
@@ -291,6 +307,7 @@ def main():
                 hints(driver)
                 selectors(driver)
                 narrow(driver)
+                installable(driver)
                 axe(driver)
                 # The service worker has the files now; the server goes.
                 driver.execute_script("return navigator.serviceWorker.ready")
