@@ -73,11 +73,18 @@ endif()
 
 # A Debian package (cpack -G DEB in the build folder); on Windows a zip that
 # holds the program alone (reactance-<version>-win32.zip or -win64.zip) and,
-# from the 64-bit build, an installer (cmake/WindowsPackages.cmake).
+# from the 64-bit build, an installer (cmake/WindowsPackages.cmake); with
+# Emscripten a zip of the web page's folder, reactance-<version>-web.zip, for
+# any static host.
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};program;/")
   include(cmake/WindowsPackages.cmake)
+elseif(EMSCRIPTEN)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};web;/")
+  set(CPACK_PACKAGE_FILE_NAME "reactance-${PROJECT_VERSION}-web")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 else()
   set(CPACK_GENERATOR DEB)
 endif()
@@ -94,7 +101,7 @@ reactance of a capacitor or an inductor from its capacitance or\n\
 inductance and the frequency, and back. The user interface is in\n\
 Russian. Comes with reactance-cli, a headless driver for shells and\n\
 scripts.")
-if(NOT WIN32)
+if(NOT WIN32 AND NOT EMSCRIPTEN)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 endif()
 set(CPACK_STRIP_FILES ON)

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs whatever is missing for `run` (build and start) or `test` (every test)
+# Installs whatever is missing for `run` (build and start), `web` (build and
+# serve the web page) or `test` (every test)
 # on Debian 12, as root or through sudo.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -9,6 +10,8 @@ sudo=""
 
 lists=("$here/packages-run.txt")
 [ "$mode" = test ] && lists+=("$here/packages-test.txt")
+# The web page needs its own few (run.sh --web), not the desktop program's.
+[ "$mode" = web ] && lists=("$here/packages-web.txt")
 missing=()
 while read -r package; do
   case "$package" in ''|'#'*) continue ;; esac

@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the calculator and starts it.
+# Installs what is missing, builds the calculator and starts it; with --web,
+# the web page.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# --web: the web page instead, built with Emscripten and served on 127.0.0.1
+# (any free port; the address is printed). Ctrl+C stops the server.
+if [ "${1:-}" = --web ]; then
+  "$root/scripts/deps.sh" web
+  # emcc's own scripts need Debian's node modules when the node on the path
+  # is not Debian's.
+  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+  emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_BUILD_CLI=OFF \
+    -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF \
+    -DREACTANCE_BUILD_FUZZ=OFF >/dev/null
+  cmake --build "$root/build-web" -j"$(nproc)"
+  exec /usr/bin/python3 -m http.server 0 --bind 127.0.0.1 --directory "$root/build-web/web/site"
+fi
 "$root/scripts/deps.sh" run
 cmake -S "$root" -B "$root/build-run" -DCMAKE_BUILD_TYPE=Release \
   -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_FUZZ=OFF >/dev/null

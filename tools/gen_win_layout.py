@@ -7,7 +7,8 @@ order is written once. Run by the build:
 """
 
 import sys
-import xml.etree.ElementTree as ET
+
+from ui_reader import bool_prop, font_of, geometry, read_form, string_prop
 
 KINDS = {
     "QTabWidget": "kPageControl",
@@ -17,14 +18,6 @@ KINDS = {
     "TUnitComboBox": "kComboBox",
     "QComboBox": "kComboBox",
     "QPushButton": "kButton",
-}
-
-# The descriptions carry the font family and style; the character heights in
-# pixels at 96 dpi are set by the Qt windows' own code, and stand here once for
-# the Windows program: the window font first, then each label by name or by class.
-PIXEL_HEIGHTS = {
-    "TForm4": {"window": (13, True), "Label9": 15, "Label13": 13, "QLabel": 19},
-    "TForm1": {"window": (11, False), "QLabel": 16, "Label4": 19},
 }
 
 
@@ -42,88 +35,23 @@ def wide(text):
     return 'L"' + "".join(out) + '"'
 
 
-def prop(widget, name):
-    for p in widget.findall("property"):
-        if p.get("name") == name:
-            return p
-    return None
-
-
-def geometry(widget):
-    rect = prop(widget, "geometry").find("rect")
-    return [int(rect.find(k).text) for k in ("x", "y", "width", "height")]
-
-
-def string_prop(widget, name, attribute=False):
-    holder = None
-    for p in widget.findall("attribute" if attribute else "property"):
-        if p.get("name") == name:
-            holder = p
-    if holder is None:
-        return None
-    s = holder.find("string")
-    return (s.text or "") if s is not None else None
-
-
-def bool_prop(widget, name, default):
-    p = prop(widget, name)
-    if p is None or p.find("bool") is None:
-        return default
-    return p.find("bool").text == "true"
-
-
-def font_of(form, widget, cls):
-    heights = PIXEL_HEIGHTS[form]
-    window_height, window_bold = heights["window"]
-    name = widget.get("name")
-    if cls == "QLabel":
-        height = heights.get(name, heights["QLabel"])
-    else:
-        height = window_height
-    bold, underline = window_bold, False
-    f = prop(widget, "font")
-    if f is not None:
-        font = f.find("font")
-        if font.find("bold") is not None:
-            bold = font.find("bold").text == "true"
-        if font.find("underline") is not None:
-            underline = font.find("underline").text == "true"
-    elif cls == "QLabel" and form == "TForm1":
-        bold = True
-    return height, bold, underline
-
-
 def form_table(path):
-    root = ET.parse(path).getroot()
-    top = root.find("widget")
-    form = top.get("name")
-    tab_order = [t.text for t in root.findall("tabstops/tabstop")]
+    form = read_form(path)
     rows = []
-
-    def walk(widget, page):
-        for child in widget.findall("widget"):
-            cls = child.get("class")
-            kind = KINDS[cls]
-            name = child.get("name")
-            if kind == "kTabSheet":
-                page_index = sum(1 for r in rows if r["kind"] == "kTabSheet")
-                rows.append(dict(kind=kind, name=name, page=-1, geo=[0, 0, 0, 0],
-                                 text=string_prop(child, "title", attribute=True), hint=None,
-                                 enabled=True, font=font_of(form, child, cls), order=-1))
-                walk(child, page_index)
-                continue
-            text = string_prop(child, "text")
-            rows.append(dict(kind=kind, name=name, page=page, geo=geometry(child), text=text,
-                             hint=string_prop(child, "toolTip"),
-                             enabled=bool_prop(child, "enabled", True),
-                             font=font_of(form, child, cls),
-                             order=tab_order.index(name) if name in tab_order else -1))
-            walk(child, page)
-
-    walk(top, -1)
-    window_height, window_bold = PIXEL_HEIGHTS[form]["window"]
-    return dict(name=form, size=geometry(top)[2:], caption=string_prop(top, "windowTitle"),
-                font=(window_height, window_bold), rows=rows)
+    for child, cls, name, page in form.walk():
+        kind = KINDS[cls]
+        if kind == "kTabSheet":
+            rows.append(dict(kind=kind, name=name, page=-1, geo=[0, 0, 0, 0],
+                             text=string_prop(child, "title", attribute=True), hint=None,
+                             enabled=True, font=font_of(form.name, child, cls), order=-1))
+            continue
+        rows.append(dict(kind=kind, name=name, page=page, geo=geometry(child),
+                         text=string_prop(child, "text"), hint=string_prop(child, "toolTip"),
+                         enabled=bool_prop(child, "enabled", True),
+                         font=font_of(form.name, child, cls),
+                         order=form.tab_order.index(name) if name in form.tab_order else -1))
+    return dict(name=form.name, size=form.size(), caption=form.caption(), font=form.window_font,
+                rows=rows)
 
 
 def emit(form):

@@ -271,8 +271,10 @@ Extended Extended::FromInt64(std::int64_t value) noexcept {
   return value < 0 ? x.Negated() : x;
 }
 
+// __builtin_bit_cast rather than std::bit_cast: the libc++ that Emscripten
+// brings has no std::bit_cast yet; GCC and clang know the builtin.
 Extended Extended::FromDouble(double value) noexcept {
-  const u64 bits = std::bit_cast<u64>(value);
+  const u64 bits = __builtin_bit_cast(u64, value);
   const bool sign = (bits >> 63) != 0;
   const int field = static_cast<int>((bits >> 52) & 0x7FF);
   const u64 fraction = bits & 0xFFFFFFFFFFFFFULL;
@@ -466,7 +468,7 @@ double Extended::ToDouble() const noexcept {
       }
       break;
   }
-  return std::bit_cast<double>(bits);
+  return __builtin_bit_cast(double, bits);
 }
 
 Extended Extended::RoundedToInteger() const noexcept {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross builds of the core, its tests and reactance-cli for Windows (MinGW-w64,
-# run under wine), 64-bit ARM and big-endian s390x (both under qemu-user), with
-# GoogleTest built from its sources. On each target the core and driver tests
+# run under wine), 64-bit ARM and big-endian s390x (both under qemu-user) and
+# WebAssembly (Emscripten, run under node), with GoogleTest built from its
+# sources. On each target the core and driver tests
 # run (the oracle vectors among them), and a few hundred driver runs, in
 # argument mode and --batch, must print byte for byte what this machine's own
 # driver prints for the same inputs.
@@ -15,7 +16,7 @@ gtest_source=/usr/src/googletest
 [ -f "$gtest_source/CMakeLists.txt" ] || skip "$gtest_source missing (package googletest)"
 json_config=/usr/share/cmake/nlohmann_json
 [ -f "$json_config/nlohmann_jsonConfig.cmake" ] || skip "nlohmann_json missing (package nlohmann-json3-dev)"
-read -ra targets <<<"${REACTANCE_CROSS_TARGETS:-x86_64-w64-mingw32 aarch64-linux-gnu s390x-linux-gnu}"
+read -ra targets <<<"${REACTANCE_CROSS_TARGETS:-x86_64-w64-mingw32 aarch64-linux-gnu s390x-linux-gnu wasm32-emscripten}"
 work="$main_build-cross"
 mkdir -p "$work"
 
@@ -174,16 +175,18 @@ run_cases "$work/args.txt" "$work/args.expected" "$host_cli"
 "$host_cli" --batch <"$work/batch.jsonl" >"$work/batch.expected"
 
 # ---- The targets -------------------------------------------------------------
-declare -A emulator_package=([wine]=wine [qemu-aarch64]=qemu-user [qemu-s390x]=qemu-user)
+declare -A emulator_package=([wine]=wine [qemu-aarch64]=qemu-user [qemu-s390x]=qemu-user [node]=nodejs)
 declare -A compiler_package=(
   [x86_64-w64-mingw32]=g++-mingw-w64-x86-64-posix
   [aarch64-linux-gnu]=g++-aarch64-linux-gnu
   [s390x-linux-gnu]=g++-s390x-linux-gnu
+  [wasm32-emscripten]=emscripten
 )
 declare -A binary_kind=(
   [x86_64-w64-mingw32]='PE32\+ executable \(console\) x86-64'
   [aarch64-linux-gnu]='ELF 64-bit LSB .*ARM aarch64'
   [s390x-linux-gnu]='ELF 64-bit MSB .*IBM S/390'
+  [wasm32-emscripten]='WebAssembly \(wasm\) binary module'
 )
 
 failures=()
@@ -197,7 +200,20 @@ for triple in "${targets[@]}"; do
   [ -f "$toolchain" ] || fail "no toolchain file for $triple"
   case $triple in
     *-mingw32) compiler=$triple-g++-posix emulator=(wine) exe=.exe ;;
+    wasm32-*)
+      # Node runs the programs (node 18 and later with their own fetch off,
+      # which Emscripten's glue brings itself); emcc needs Debian's node
+      # modules when the node on the path is not Debian's.
+      compiler=em++ emulator=(node --no-experimental-fetch) exe=.js
+      export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+      ;;
     *) compiler=$triple-g++ emulator=("qemu-${triple%%-*}" -L "/usr/$triple") exe="" ;;
+  esac
+  # WebAssembly's C library has the C locale's data alone (it takes any
+  # locale name) and no threads: the tests of regional settings cannot run.
+  ctest_skips=()
+  case $triple in
+    wasm32-*) ctest_skips=(-E 'LocaleEnvironment|russian_locale') ;;
   esac
   require "$compiler" "${compiler_package[$triple]}"
   require "${emulator[0]}" "${emulator_package[${emulator[0]}]}"
@@ -231,6 +247,8 @@ for triple in "${targets[@]}"; do
     >"$build.log" 2>&1 || { tail -n 40 "$build.log"; fail "$triple: build failed"; }
   cli="$build/cli/reactance-cli$exe"
   for binary in "$cli" "$build/tests/core/core_tests$exe"; do
+    # A WebAssembly program is a script that loads the module beside it.
+    [ "$exe" != .js ] || binary=${binary%.js}.wasm
     file -b "$binary" | grep -Eq "${binary_kind[$triple]}" ||
       fail "$binary is not a $triple program: $(file -b "$binary")"
   done
@@ -246,10 +264,10 @@ for triple in "${targets[@]}"; do
   fi
 
   say "$triple: tests under ${emulator[0]}"
-  if (cd "$build" && env "${locales[@]}" ctest -j"$(nproc)" --timeout 900 >"$build/ctest.log"); then
+  if (cd "$build" && env "${locales[@]}" ctest -j"$(nproc)" --timeout 900 "${ctest_skips[@]}" >"$build/ctest.log"); then
     grep -E 'tests passed|Total Test time' "$build/ctest.log"
   else
-    (cd "$build" && env "${locales[@]}" ctest --rerun-failed --output-on-failure --timeout 900 | tail -n 60) || true
+    (cd "$build" && env "${locales[@]}" ctest --rerun-failed --output-on-failure --timeout 900 "${ctest_skips[@]}" | tail -n 60) || true
     failures+=("$triple: tests")
   fi
 

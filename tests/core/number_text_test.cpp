@@ -158,6 +158,8 @@ TEST(DecimalSeparator, OnlyASingleCharacterSymbolCounts) {
 TEST(DecimalSeparator, ReadFromTheEnvironmentsNumericLocale) {
 #if defined(_WIN32)
   GTEST_SKIP() << "locales are named differently on Windows";
+#elif defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "WebAssembly's C library takes any locale name and has only the C locale's data";
 #else
   if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no ru_RU.UTF-8 locale here";
   std::setlocale(LC_NUMERIC, "C");

@@ -12,6 +12,14 @@
 
 #include "reactance/extended.hpp"
 
+// WebAssembly has no fault flags and its C library names none. The tests that
+// read them skip there (no x87 unit), but they must still compile.
+#if !defined(FE_INVALID) && defined(__EMSCRIPTEN__)
+#define FE_INVALID 0
+#define FE_DIVBYZERO 0
+#define FE_OVERFLOW 0
+#endif
+
 namespace reactance::x87 {
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
