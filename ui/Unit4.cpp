@@ -25,6 +25,7 @@
 #include "Unit1.hpp"
 #include "UnitComboBox.hpp"
 #include "reactance/calculations.hpp"
+#include "reactance/number_text.hpp"
 #include "reactance/tabs.hpp"
 #include "reactance/units.hpp"
 #include "ui_Unit4.h"
@@ -59,6 +60,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
                  Qt::WindowCloseButtonHint);
   setFixedSize(402, 130);
   setWindowIcon(reactance::ui::ApplicationIcon());
+  SetDecimalSeparator(reactance::RegionalDecimalSeparator());
   ApplyFonts();
   FillSelectors();
 
@@ -217,7 +219,10 @@ void TForm4::PlaceOnDesktop(const QMargins& frame) {
 }
 
 bool TForm4::event(QEvent* event) {
-  if (event->type() == QEvent::Show && placement_ == Placement::kNotShown) {
+  // The application passes a change of the regional settings on to each window.
+  if (event->type() == QEvent::LocaleChange) {
+    SetDecimalSeparator(reactance::RegionalDecimalSeparator());
+  } else if (event->type() == QEvent::Show && placement_ == Placement::kNotShown) {
     // Centred by the outer size from the first showing on: the window manager
     // tells the frame before the window is mapped.
     const std::optional<QMargins> frame = reactance::FrameBeforeShowing(this);

@@ -24,6 +24,8 @@ namespace {
 HINSTANCE g_instance = nullptr;
 HWND g_application_window = nullptr;
 std::wstring g_title;
+// The regional decimal separator, which the main window's calculations use.
+char16_t g_decimal_separator = u'.';
 
 constexpr wchar_t kApplicationClass[] = L"TApplication";
 
@@ -198,7 +200,8 @@ void ReadRegionalDecimalSeparator() {
   const int length =
       GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, LOCALE_SDECIMAL, symbol, LOCALE_NAME_MAX_LENGTH);
   const std::wstring_view text(symbol, length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-  SetDecimalSeparator(SeparatorForSymbol(Utf16(text)));
+  g_decimal_separator = SeparatorForSymbol(Utf16(text));
+  if (Form4 != nullptr) Form4->SetDecimalSeparator(g_decimal_separator);
 }
 
 int RunApplication(HINSTANCE instance) {
@@ -233,6 +236,7 @@ int RunApplication(HINSTANCE instance) {
 
     main_window = std::make_unique<TForm4>();
     Form4 = main_window.get();
+    Form4->SetDecimalSeparator(g_decimal_separator);
     about_window = std::make_unique<TForm1>(main_window->Handle());
     Form1 = about_window.get();
   } catch (...) {

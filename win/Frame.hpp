@@ -69,8 +69,8 @@ void Terminate() noexcept;
 // process exit code.
 int RunApplication(HINSTANCE instance);
 
-// The decimal separator from the user's regional settings, read into the core's
-// conversions.
+// The decimal separator from the user's regional settings, read into the main
+// window, whose calculations use it.
 void ReadRegionalDecimalSeparator();
 
 }  // namespace reactance::win

@@ -20,6 +20,14 @@ class TFieldPort {
   virtual void EnableField(std::string_view name) = 0;
   // Shows the text and returns once the user has dismissed it.
   virtual void ShowPrompt(std::u16string_view text) = 0;
+
+  // The decimal separator of the window's number texts, which the
+  // calculations read and write with: each window or request holds its own.
+  char16_t DecimalSeparator() const noexcept { return separator_; }
+  void SetDecimalSeparator(char16_t separator) noexcept { separator_ = separator; }
+
+ private:
+  char16_t separator_ = u'.';
 };
 
 // A field or selector, by control name.
