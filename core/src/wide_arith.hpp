@@ -104,7 +104,10 @@ inline constexpr u64 kSignificandTop = 0x8000000000000000ULL;
 inline constexpr int kMinNormalExponent = 1 - Extended::kBias;
 inline constexpr int kMaxNormalExponent = Extended::kBias;
 
-// A normal value taken apart: value = sig * 2^(exp - 63), sig's top bit set.
+// A finite nonzero value taken apart: value = sig * 2^(exp - 63), sig's top
+// bit set; the exponent of a normal value lies in kMinNormalExponent..
+// kMaxNormalExponent, a denormal's below. The general operations (extended.cpp)
+// and the short ways below share it.
 struct NormalParts {
   bool sign = false;
   int exp = 0;
@@ -126,16 +129,24 @@ constexpr Extended JoinNormal(const NormalParts& p) noexcept {
       static_cast<std::uint16_t>((p.sign ? 0x8000 : 0) | (p.exp + Extended::kBias)), p.sig);
 }
 
+// The one rounding step of every operation: hi:lo (plus a fraction below lo
+// when sticky) rounded to hi's last place, to nearest, ties to even. True when
+// that carries out of hi, which is then the top bit alone, one place up.
+constexpr bool RoundAtLowHalf(u64& hi, u64 lo, bool sticky) noexcept {
+  if ((lo & kSignificandTop) != 0 && ((lo << 1) != 0 || sticky || (hi & 1) != 0)) {
+    if (++hi == 0) {
+      hi = kSignificandTop;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Rounds (hi:lo, plus a fraction below lo when sticky) * 2^(exp - 127), with
 // hi's top bit set, to nearest, ties to even.
 constexpr bool RoundNormal(u64 hi, u64 lo, bool sticky, int exp, NormalParts& out) noexcept {
   if (exp < kMinNormalExponent) return false;  // a denormal rounds at another place
-  if ((lo & kSignificandTop) != 0 && ((lo << 1) != 0 || sticky || (hi & 1) != 0)) {
-    if (++hi == 0) {
-      hi = kSignificandTop;
-      ++exp;
-    }
-  }
+  if (RoundAtLowHalf(hi, lo, sticky)) ++exp;
   if (exp > kMaxNormalExponent) return false;  // an overflow
   out.exp = exp;
   out.sig = hi;
