@@ -7,14 +7,11 @@
 #include <string_view>
 
 #include "attributes.hpp"
+#include "digit_window.hpp"
 #include "power_scaling.hpp"
 #include "reactance/errors.hpp"
 #include "reactance/number_text.hpp"
 #include "wide_arith.hpp"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace reactance {
 namespace {
@@ -28,93 +25,6 @@ constexpr Extended kNotANumber =
     Extended::FromBits(Extended::kMaxExponentField, 0xC000000000000000ULL);
 
 constexpr bool IsDigit(char16_t c) noexcept { return c >= u'0' && c <= u'9'; }
-
-// The digits that open the eight UTF-16 code units at p: how many (0..8), and
-// their value.
-struct LeadingDigits {
-  unsigned count;
-  std::uint32_t value;
-};
-
-#if defined(__SSE2__)
-// The constant vectors of a digit window, one row each.
-enum WindowConstant { kZeroChars, kNines, kTensAndOnes, kHundredsAndOnes, kTenThousandsAndOnes };
-alignas(16) constexpr std::int16_t kWindowConstants[5][8] = {
-    {u'0', u'0', u'0', u'0', u'0', u'0', u'0', u'0'},
-    {9, 9, 9, 9, 9, 9, 9, 9},
-    {10, 1, 10, 1, 10, 1, 10, 1},
-    {100, 1, 100, 1, 100, 1, 100, 1},
-    {10000, 1, 10000, 1, 10000, 1, 10000, 1}};
-
-// Where the window constants are read. Hidden from the compiler, they are read
-// from memory by the instructions that use them. Seen, they are set up in
-// registers at the start of every reader, and most texts have too few windows
-// to pay for that.
-inline const __m128i* WindowConstants() noexcept {
-  const __m128i* constants = reinterpret_cast<const __m128i*>(kWindowConstants);
-#if defined(__GNUC__)
-  __asm__("" : "+r"(constants));
-#endif
-  return constants;
-}
-#endif
-
-inline LeadingDigits ReadLeadingDigits(const char16_t* p) noexcept {
-#if defined(__SSE2__)
-  const __m128i* const k = WindowConstants();
-  const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i digits = _mm_sub_epi16(chars, _mm_load_si128(k + kZeroChars));
-  // Less '0', a digit is at most 9; anything else is above 9 or wraps round.
-  const __m128i excess = _mm_subs_epu16(digits, _mm_load_si128(k + kNines));
-  const unsigned is_digit =
-      static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(excess, _mm_setzero_si128())));
-  const unsigned count = static_cast<unsigned>(std::countr_one(is_digit)) / 2;
-  if (count != 8) {
-    // Lanes past the run count as zeros: the sum below is then the run's
-    // value times 10^(8 - count).
-    alignas(16) static constexpr std::uint16_t kKeep[16] = {
-        0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0, 0, 0, 0, 0, 0};
-    digits =
-        _mm_and_si128(digits, _mm_loadu_si128(reinterpret_cast<const __m128i*>(kKeep + 8 - count)));
-  }
-  // Pairs, fours, then the eight, the first digit weighing most.
-  __m128i sum = _mm_madd_epi16(digits, _mm_load_si128(k + kTensAndOnes));
-  sum = _mm_packs_epi32(sum, sum);
-  sum = _mm_madd_epi16(sum, _mm_load_si128(k + kHundredsAndOnes));
-  sum = _mm_packs_epi32(sum, sum);
-  sum = _mm_madd_epi16(sum, _mm_load_si128(k + kTenThousandsAndOnes));
-  std::uint32_t value = static_cast<std::uint32_t>(_mm_cvtsi128_si32(sum));
-  if (count != 8) {
-    // An exact division by 10^k: by 2^k with a shift, then by 5^k as a
-    // multiplication by its inverse modulo 2^32.
-    static constexpr auto kInverseOfFiveTo = [] {
-      std::array<std::uint32_t, 9> inverses{};
-      std::uint32_t power = 1;
-      for (std::uint32_t& inverse : inverses) {
-        // An odd number is its own inverse modulo 8, and each Newton step
-        // doubles the bits that are right.
-        std::uint32_t x = power;
-        for (int step = 0; step < 4; ++step) x *= 2 - power * x;
-        inverse = x;
-        power *= 5;
-      }
-      return inverses;
-    }();
-    const unsigned k = 8 - count;
-    value = (value >> k) * kInverseOfFiveTo[k];
-  }
-  return {count, value};
-#else
-  std::uint32_t sum = 0;
-  unsigned count = 0;
-  for (; count < 8; ++count) {
-    const unsigned digit = static_cast<unsigned>(p[count]) - u'0';
-    if (digit > 9) break;
-    sum = sum * 10 + digit;
-  }
-  return {count, sum};
-#endif
-}
 
 // Digits taken from the left, m := m * 10 + digit with each step rounded. While
 // m stays below 2^64 every step is exact and plain integers do it; past that a
