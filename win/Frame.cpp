@@ -1,19 +1,16 @@
 #include "Frame.hpp"
 
 #include <commctrl.h>
-#include <cxxabi.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "Layout.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
+#include "reactance/error_report.hpp"
 #include "reactance/number_text.hpp"
 #include "reactance/ui_rules.hpp"
 
@@ -80,58 +77,10 @@ HWND BoxOwner() {
   return active ? active : g_application_window;
 }
 
-std::u16string Demangled(const char* name) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-  const std::string text = status == 0 && demangled ? demangled.get() : name;
-  return {text.begin(), text.end()};
-}
-
-std::u16string FromAnsi(const char* text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (length <= 1) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return Utf16(wide);
-}
-
-// The text of the "Application Error" box for an error raised at start-up.
+// The text of the "Application Error" box for an error raised at start-up; an
+// error that did not say where it was raised is put at the start-up sequence.
 std::u16string StartupFailureBoxText(std::exception_ptr error) {
-  std::u16string kind = u"Exception";
-  std::u16string message;
-  const void* address = nullptr;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& e) {
-    kind.assign(e.Kind().begin(), e.Kind().end());
-    message = e.Message();
-    address = e.Address();
-  } catch (const std::exception& e) {
-    kind = Demangled(typeid(e).name());
-    message = FromAnsi(e.what());
-  } catch (...) {
-  }
-  // An error that did not say where it was raised is put at the start-up sequence.
-  if (!address) address = reinterpret_cast<const void*>(&RunApplication);
-
-  std::wstring module = L"?";
-  std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address);
-  HMODULE handle = nullptr;
-  if (GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<LPCWSTR>(address), &handle)) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(handle, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-      module.assign(path, length);
-      const std::size_t slash = module.find_last_of(L"\\/");
-      if (slash != std::wstring::npos) module.erase(0, slash + 1);
-    }
-    offset -= reinterpret_cast<std::uintptr_t>(handle);
-  }
-  return StartupFailureText(kind, Utf16(module), offset, message);
+  return StartupFailureTextFor(error, reinterpret_cast<const void*>(&RunApplication), u"?");
 }
 
 }  // namespace
@@ -142,18 +91,9 @@ HINSTANCE Instance() noexcept { return g_instance; }
 
 void ShowCurrentException() noexcept {
   try {
-    std::u16string message;
-    try {
-      throw;
-    } catch (const Exception& error) {
-      message = error.Message();
-    } catch (const std::exception& error) {
-      message = FromAnsi(error.what());
-    } catch (...) {
-    }
+    const std::wstring text = Wide(ErrorDisplayTextFor(std::current_exception()));
     // A drag or a pressed button must not keep the mouse while the box is up.
     if (GetCapture()) ReleaseCapture();
-    const std::wstring text = Wide(ErrorDisplayText(message));
     HWND owner = BoxOwner();
     TModalScope modal(owner);
     MessageBoxW(owner, text.c_str(), g_title.c_str(), MB_OK | MB_ICONERROR);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "reactance/dispatch.hpp"
+#include "reactance/error_report.hpp"
 #include "reactance/errors.hpp"
 
 namespace reactance::win {
@@ -53,14 +54,6 @@ LRESULT CALLBACK DispatchingProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 // The prompt box: the text without an icon and one default "OK" button; returns
 // once the user has dismissed it.
 void ShowPromptBox(std::u16string_view text);
-
-// Raises an error that records where it was raised, for the start-up failure box.
-// Kept out of line so that its return address is the raising place.
-template <class Error>
-[[noreturn, gnu::noinline]] void Raise(Error error) {
-  error.SetAddress(__builtin_return_address(0));
-  throw error;
-}
 
 // Ends the run: posts the quit message.
 void Terminate() noexcept;

@@ -4,7 +4,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,6 @@ constexpr DWORD kFormExStyle = WS_EX_APPWINDOW;
 constexpr int kFirstControlId = 1000;
 // The window font's text height at 96 dpi.
 constexpr int kDesignedTextHeight = 16;
-
-// Only these fields switch their hint display on; every other control takes the
-// window's, which is off.
-bool ShowsHint(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
-                                                "Edit6", "Edit7", "Edit8", "Edit9"};
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
-}
 
 void RegisterClasses(HINSTANCE instance) {
   static bool registered = false;
@@ -362,13 +353,11 @@ void TForm4::ShowFirst(int show_command) {
   RECT frame{};
   GetWindowRect(handle_, &frame);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  const int desktop_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int desktop_top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int left =
-      std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2 + desktop_left - width / 2, desktop_left);
-  const int top =
-      std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2 + desktop_top - height / 2, desktop_top);
-  SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const WindowPosition place = CentredOnDesktop(
+      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+      GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), width, height);
+  SetWindowPos(handle_, nullptr, place.left, place.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (show_command == SW_SHOWMAXIMIZED) {
     ShowWindow(handle_, SW_SHOWMAXIMIZED);
   } else if (show_command == SW_SHOWMINNOACTIVE) {
@@ -382,7 +371,7 @@ void TForm4::ShowFirst(int show_command) {
 
 std::u16string TForm4::ReadField(std::string_view name) {
   HWND control = Control(name);
-  if (!control) throw std::out_of_range("no such field: " + std::string(name));
+  if (!control) ThrowNoSuchField(name);
   const int length = GetWindowTextLengthW(control);
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const int read = GetWindowTextW(control, text.data(), length + 1);
@@ -392,22 +381,22 @@ std::u16string TForm4::ReadField(std::string_view name) {
 
 void TForm4::WriteField(std::string_view name, std::u16string_view text) {
   HWND control = Control(name);
-  if (!control) throw std::out_of_range("no such field: " + std::string(name));
+  if (!control) ThrowNoSuchField(name);
   SetWindowTextW(control, Wide(text).c_str());
 }
 
 void TForm4::EnableField(std::string_view name) {
   HWND control = Control(name);
-  if (!control) throw std::out_of_range("no such field: " + std::string(name));
+  if (!control) ThrowNoSuchField(name);
   EnableWindow(control, TRUE);
 }
 
 void TForm4::ShowPrompt(std::u16string_view text) { ShowPromptBox(text); }
 
-void TForm4::Button1Click() { CalcXc(*this); }
-void TForm4::Button2Click() { CalcC(*this); }
-void TForm4::Button3Click() { CalcXL(*this); }
-void TForm4::Button4Click() { CalcL(*this); }
+void TForm4::Button1Click() { ClickCalculateButton(0, *this); }
+void TForm4::Button2Click() { ClickCalculateButton(1, *this); }
+void TForm4::Button3Click() { ClickCalculateButton(2, *this); }
+void TForm4::Button4Click() { ClickCalculateButton(3, *this); }
 
 void TForm4::N1Click() {
   if (Form1) Form1->Show();

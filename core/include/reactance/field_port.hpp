@@ -36,6 +36,10 @@ struct FieldId {
   int number = 0;         // 1..12
 };
 std::optional<FieldId> FieldByName(std::string_view name) noexcept;
+// The same for a name a window's code asks for: any other name is a
+// programming error, std::out_of_range "no such field: NAME".
+FieldId FieldOrThrow(std::string_view name);
+[[noreturn]] void ThrowNoSuchField(std::string_view name);
 
 struct PortEffect {
   enum class Kind { kWriteField, kEnableField, kShowPrompt };

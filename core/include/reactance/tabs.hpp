@@ -3,6 +3,7 @@
 // the tests all name a tab's fields from here.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -45,6 +46,12 @@ inline constexpr Tab kTabs[] = {
      "Button4",
      kCalculations[3]},
 };
+
+// A click on the button of tab `index` (0..3): the tab's calculation, run on
+// the window.
+inline void ClickCalculateButton(std::size_t index, TFieldPort& port) {
+  kTabs[index].calculation.run(port);
+}
 
 // The tab whose calculation has this name ("CalcXc"...), or null.
 constexpr const Tab* TabByCalculation(std::string_view name) noexcept {
