@@ -19,13 +19,6 @@ KINDS = {
     "QPushButton": "kButton",
 }
 
-# The descriptions carry the font family and style; the character heights in
-# pixels at 96 dpi are set by the Qt windows' own code, and stand here once for
-# the Windows program: the window font first, then each label by name or by class.
-PIXEL_HEIGHTS = {
-    "TForm4": {"window": (13, True), "Label9": 15, "Label13": 13, "QLabel": 19},
-    "TForm1": {"window": (11, False), "QLabel": 16, "Label4": 19},
-}
 
 
 def wide(text):
@@ -72,12 +65,25 @@ def bool_prop(widget, name, default):
     return p.find("bool").text == "true"
 
 
-def font_of(form, widget, cls):
-    heights = PIXEL_HEIGHTS[form]
-    window_height, window_bold = heights["window"]
-    name = widget.get("name")
+def number_prop(widget, name):
+    p = prop(widget, name)
+    return int(p.find("number").text) if p is not None else None
+
+
+def window_font(top):
+    """The window's character height in pixels at 96 dpi and whether it is bold,
+    as the description gives them."""
+    f = prop(top, "font")
+    bold = f is not None and f.find("font/bold") is not None and f.find("font/bold").text == "true"
+    return number_prop(top, "pixelHeight"), bold
+
+
+def font_of(top, widget, cls):
+    form = top.get("name")
+    window_height, window_bold = window_font(top)
     if cls == "QLabel":
-        height = heights.get(name, heights["QLabel"])
+        # A label's own height, else the label height of its window.
+        height = number_prop(widget, "pixelHeight") or number_prop(top, "labelPixelHeight")
     else:
         height = window_height
     bold, underline = window_bold, False
@@ -109,19 +115,19 @@ def form_table(path):
                 page_index = sum(1 for r in rows if r["kind"] == "kTabSheet")
                 rows.append(dict(kind=kind, name=name, page=-1, geo=[0, 0, 0, 0],
                                  text=string_prop(child, "title", attribute=True), hint=None,
-                                 enabled=True, font=font_of(form, child, cls), order=-1))
+                                 enabled=True, font=font_of(top, child, cls), order=-1))
                 walk(child, page_index)
                 continue
             text = string_prop(child, "text")
             rows.append(dict(kind=kind, name=name, page=page, geo=geometry(child), text=text,
                              hint=string_prop(child, "toolTip"),
                              enabled=bool_prop(child, "enabled", True),
-                             font=font_of(form, child, cls),
+                             font=font_of(top, child, cls),
                              order=tab_order.index(name) if name in tab_order else -1))
             walk(child, page)
 
     walk(top, -1)
-    window_height, window_bold = PIXEL_HEIGHTS[form]["window"]
+    window_height, window_bold = window_font(top)
     return dict(name=form, size=geometry(top)[2:], caption=string_prop(top, "windowTitle"),
                 font=(window_height, window_bold), rows=rows)
 

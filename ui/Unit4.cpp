@@ -81,7 +81,7 @@ TForm4::~TForm4() = default;
 
 void TForm4::ApplyFonts() {
   QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(13);
+  font.setPixelSize(reactance::ui::PixelHeight(*this));
   font.setBold(true);
   // Qt lays out and measures a field's whole text on every key and repaint;
   // shaping it is most of that cost. Scripts that need shaping still get it.
@@ -89,11 +89,7 @@ void TForm4::ApplyFonts() {
   setFont(font);
   for (QLabel* label : findChildren<QLabel*>()) {
     QFont label_font = font;
-    if (label->objectName() == QLatin1String("Label9")) {
-      label_font.setPixelSize(15);
-    } else if (label->objectName() != QLatin1String("Label13")) {
-      label_font.setPixelSize(19);
-    }
+    label_font.setPixelSize(reactance::ui::LabelPixelHeight(*this, *label));
     label->setFont(label_font);
   }
 }
