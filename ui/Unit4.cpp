@@ -156,11 +156,6 @@ void TForm4::ShowPrompt(std::u16string_view text) {
       QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void TForm4::Button1Click() { reactance::ClickCalculateButton(0, *this); }
-void TForm4::Button2Click() { reactance::ClickCalculateButton(1, *this); }
-void TForm4::Button3Click() { reactance::ClickCalculateButton(2, *this); }
-void TForm4::Button4Click() { reactance::ClickCalculateButton(3, *this); }
-
 void TForm4::N1Click() {
   if (Form1 != nullptr) Form1->Show();
 }

@@ -393,11 +393,6 @@ void TForm4::EnableField(std::string_view name) {
 
 void TForm4::ShowPrompt(std::u16string_view text) { ShowPromptBox(text); }
 
-void TForm4::Button1Click() { ClickCalculateButton(0, *this); }
-void TForm4::Button2Click() { ClickCalculateButton(1, *this); }
-void TForm4::Button3Click() { ClickCalculateButton(2, *this); }
-void TForm4::Button4Click() { ClickCalculateButton(3, *this); }
-
 void TForm4::N1Click() {
   if (Form1) Form1->Show();
 }
@@ -419,7 +414,7 @@ void TForm4::OnCommand(WPARAM w, LPARAM) {
   const TControlLayout& layout = kTForm4Layout.controls[static_cast<std::size_t>(row)];
   if (layout.kind != TControlKind::kButton || HIWORD(w) != BN_CLICKED) return;
   // The buttons' click handlers, in the order of the tabs.
-  using Handler = void (TForm4::*)();
+  using Handler = void (TCalculatorForm::*)();
   static constexpr Handler kClicks[] = {&TForm4::Button1Click, &TForm4::Button2Click,
                                         &TForm4::Button3Click, &TForm4::Button4Click};
   static_assert(std::size(kClicks) == std::size(kTabs));

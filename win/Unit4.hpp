@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "Layout.hpp"
-#include "reactance/field_port.hpp"
+#include "reactance/tabs.hpp"
 
 namespace reactance::win {
 
 class TTrayIcon;
 
-class TForm4 : public TFieldPort {
+class TForm4 : public TCalculatorForm {
  public:
   // Builds the window hidden, with its controls, its popup menu and its tray icon.
   TForm4();
@@ -41,10 +41,6 @@ class TForm4 : public TFieldPort {
   void EnableField(std::string_view name) override;
   void ShowPrompt(std::u16string_view text) override;
 
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
   void N1Click();
   void N3Click();
 

@@ -53,6 +53,17 @@ inline void ClickCalculateButton(std::size_t index, TFieldPort& port) {
   kTabs[index].calculation.run(port);
 }
 
+// The main window of every front-end as the calculations see it: its port, and
+// its four buttons' click handlers, each of which runs its tab's calculation
+// with the window as the port.
+class TCalculatorForm : public TFieldPort {
+ public:
+  void Button1Click() { ClickCalculateButton(0, *this); }
+  void Button2Click() { ClickCalculateButton(1, *this); }
+  void Button3Click() { ClickCalculateButton(2, *this); }
+  void Button4Click() { ClickCalculateButton(3, *this); }
+};
+
 // The tab whose calculation has this name ("CalcXc"...), or null.
 constexpr const Tab* TabByCalculation(std::string_view name) noexcept {
   for (const Tab& tab : kTabs) {
