@@ -67,10 +67,13 @@ std::u16string TypeName(const char* name) {
       abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
   if (status == 0 && demangled) name = demangled.get();
 #endif
-  // Type names are ASCII; elsewhere than the C++ ABI library they are readable
-  // already.
-  const std::string_view text(name);
-  return std::u16string(text.begin(), text.end());
+  // Elsewhere than the C++ ABI library the names are readable already; each
+  // byte stands for itself (Latin-1), as type names are ASCII.
+  std::u16string text;
+  for (const char c : std::string_view(name)) {
+    text += static_cast<char16_t>(static_cast<unsigned char>(c));
+  }
+  return text;
 }
 
 // The file name at the end of a path.
