@@ -55,7 +55,7 @@ constexpr const char* kParseTexts[] = {"100",
 
 std::u16string Utf16(std::string_view s) { return {s.begin(), s.end()}; }
 
-Extended Parse(std::string_view text) { return reactance::ParseNumberText(Utf16(text)); }
+Extended Parse(std::string_view text) { return reactance::ParseNumberText(Utf16(text), u'.'); }
 
 struct FormatCase {
   const char* name;
@@ -148,7 +148,7 @@ Suite MakeSuite() {
     const std::string group = std::string("parse/") + kParseTexts[i];
     const std::u16string* w = &wide[i];
     const std::string* s = &narrow[i];
-    add(group + "/ours", [w] { benchmark::DoNotOptimize(reactance::ParseNumberText(*w)); });
+    add(group + "/ours", [w] { benchmark::DoNotOptimize(reactance::ParseNumberText(*w, u'.')); });
     add(group + "/strtold", [s] { benchmark::DoNotOptimize(std::strtold(s->c_str(), nullptr)); });
     add(group + "/from_chars", [s] {
       long double v = 0;
@@ -158,7 +158,8 @@ Suite MakeSuite() {
     suite.comparisons.push_back({group, "ours", "strtold", 3.0});
   }
   add("parse/mix/ours", [] {
-    for (const std::u16string& w : wide) benchmark::DoNotOptimize(reactance::ParseNumberText(w));
+    for (const std::u16string& w : wide)
+      benchmark::DoNotOptimize(reactance::ParseNumberText(w, u'.'));
   });
   add("parse/mix/strtold", [] {
     for (const std::string& s : narrow) benchmark::DoNotOptimize(std::strtold(s.c_str(), nullptr));
@@ -178,7 +179,7 @@ Suite MakeSuite() {
     const std::string group = std::string("format/") + c.name;
     const Extended* v = &c.value;
     const long double ld = ToLongDouble(c.value);
-    add(group + "/ours", [v] { benchmark::DoNotOptimize(reactance::FormatNumberText(*v)); });
+    add(group + "/ours", [v] { benchmark::DoNotOptimize(reactance::FormatNumberText(*v, u'.')); });
     add(group + "/snprintf", [ld] {
       char buffer[48];
       benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", ld));
@@ -328,7 +329,6 @@ int IcountReport(int argc, char** argv, const Suite& suite) {
 
 int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
-  reactance::SetDecimalSeparator(u'.');
   const Suite suite = MakeSuite();
   if (argc >= 2 && std::strcmp(argv[1], "--icount") == 0) return RunIcount(suite);
   if (argc >= 2 && std::strcmp(argv[1], "--icount-report") == 0) {

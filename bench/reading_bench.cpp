@@ -26,11 +26,10 @@ const Shape kShapes[] = {
 };
 
 void Read(benchmark::State& state, const Shape& shape) {
-  reactance::SetDecimalSeparator(u',');
   const std::u16string text = shape.make(static_cast<std::size_t>(state.range(0)));
   for (auto _ : state) {
     reactance::Extended value;
-    benchmark::DoNotOptimize(reactance::TryParseNumberText(text, value));
+    benchmark::DoNotOptimize(reactance::TryParseNumberText(text, u',', value));
     benchmark::DoNotOptimize(value);
   }
   state.SetComplexityN(state.range(0));

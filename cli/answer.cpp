@@ -87,17 +87,16 @@ bool IsRefusedSeparator(char16_t c) noexcept {
 Outcome Answer(const Request& request, char16_t default_separator) {
   const char16_t separator = request.separator.value_or(default_separator);
   if (IsRefusedSeparator(separator)) return Refused(kBadRequest, kRefusedSeparatorMessage);
-  SetDecimalSeparator(separator);
 
   Outcome outcome;
   if (request.op == "parse") {
-    if (!TryParseNumberText(request.text, outcome.value)) {
+    if (!TryParseNumberText(request.text, separator, outcome.value)) {
       outcome.error.emplace(
           Failure{"EConvertError", EConvertError::ForText(request.text).Message()});
       return outcome;
     }
     outcome.shape = Outcome::Shape::kParse;
-    outcome.text = FormatNumberText(outcome.value);
+    outcome.text = FormatNumberText(outcome.value, separator);
     return outcome;
   }
   if (request.op == "format") {
@@ -105,13 +104,14 @@ Outcome Answer(const Request& request, char16_t default_separator) {
     if (!value) return Refused(kBadRequest, "\"bits\" must be 20 hex digits");
     outcome.shape = Outcome::Shape::kFormat;
     outcome.value = *value;
-    outcome.text = FormatNumberText(*value);
+    outcome.text = FormatNumberText(*value, separator);
     return outcome;
   }
   const Tab* tab = TabByCalculation(request.op);
   if (!tab) return Refused(kBadRequest, "unknown op: " + request.op);
   outcome.shape = Outcome::Shape::kCalculation;
   TMemoryPort port;
+  port.SetDecimalSeparator(separator);
   for (const auto& [name, text] : request.fields) port.SetText(name, text);
   try {
     tab->calculation.run(port);

@@ -1,26 +1,6 @@
 # Installation and packaging. Each rule names the target it installs, so a
 # build without the Qt program (or without the driver) still installs the rest.
 
-# Windows: the executable carries the icon MAINICON, the version block and the
-# manifest, and runs in the GUI subsystem.
-if(WIN32 AND TARGET reactance AND REACTANCE_RC_FILE)
-  target_sources(reactance PRIVATE ${REACTANCE_RC_FILE})
-  set_source_files_properties(${REACTANCE_RC_FILE} TARGET_DIRECTORY reactance PROPERTIES
-                              OBJECT_DEPENDS "${REACTANCE_ICO_FILE};${REACTANCE_MANIFEST_FILE}")
-  set_target_properties(reactance PROPERTIES WIN32_EXECUTABLE ON)
-  if(MSVC)
-    # The manifest comes from the resource script; a second one from the
-    # linker would clash with it.
-    target_link_options(reactance PRIVATE /MANIFEST:NO)
-  elseif(MINGW)
-    # Minimum operating-system and subsystem versions in the header: 6.0,
-    # Windows Vista, the oldest system that has every function the program
-    # imports (scripts/checks/windows_resources.sh holds each to it).
-    target_link_options(reactance PRIVATE -Wl,--major-os-version,6,--minor-os-version,0
-                        -Wl,--major-subsystem-version,6,--minor-subsystem-version,0)
-  endif()
-endif()
-
 # On Windows the program is one statically linked executable that stands alone.
 if(WIN32)
   set(reactance_bindir .)
@@ -53,6 +33,29 @@ if(UNIX AND NOT APPLE AND (TARGET reactance OR TARGET reactance-cli))
   string(TOLOWER "${REACTANCE_SITE_NAME}" REACTANCE_SITE_NAME_LOWER)
   set(doc_out ${CMAKE_BINARY_DIR}/doc)
   configure_file(res/debian/copyright.in ${doc_out}/copyright @ONLY)
+  # The release date as the changelog writes it: "Tue, 15 Dec 2026".
+  if(NOT REACTANCE_RELEASE_DATE MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "REACTANCE_RELEASE_DATE is not YYYY-MM-DD: ${REACTANCE_RELEASE_DATE}")
+  endif()
+  set(release_year ${CMAKE_MATCH_1})
+  set(release_month ${CMAKE_MATCH_2})
+  set(release_day ${CMAKE_MATCH_3})
+  string(REGEX REPLACE "^0" "" release_month "${release_month}")
+  string(REGEX REPLACE "^0" "" release_day_number "${release_day}")
+  # The day of the week (0 for Sunday) by Sakamoto's method.
+  set(month_offsets 0 3 2 5 0 3 5 1 4 6 2 4)
+  math(EXPR month_index "${release_month} - 1")
+  list(GET month_offsets ${month_index} month_offset)
+  set(y ${release_year})
+  if(release_month LESS 3)
+    math(EXPR y "${y} - 1")
+  endif()
+  math(EXPR weekday "(${y} + ${y} / 4 - ${y} / 100 + ${y} / 400 + ${month_offset} + ${release_day_number}) % 7")
+  set(weekday_names Sun Mon Tue Wed Thu Fri Sat)
+  set(month_names Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekday_names ${weekday} weekday_name)
+  list(GET month_names ${month_index} month_name)
+  set(REACTANCE_RELEASE_DATE_RFC2822 "${weekday_name}, ${release_day} ${month_name} ${release_year}")
   configure_file(res/debian/changelog.in ${doc_out}/changelog @ONLY)
   set(compressed ${doc_out}/changelog.gz)
   foreach(program IN ITEMS reactance reactance-cli)

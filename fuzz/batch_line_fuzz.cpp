@@ -18,12 +18,45 @@ namespace {
 
 constexpr std::string_view kNotJson = "not a JSON object on one line";
 
-// Whether the line escapes a lone surrogate, which a field text may hold but
-// the reference parser refuses.
-bool EscapesSurrogate(std::string_view line) {
-  for (std::size_t i = 0; i + 3 < line.size(); ++i) {
-    if (line[i] == '\\' && line[i + 1] == 'u' && (line[i + 2] == 'd' || line[i + 2] == 'D')) {
-      return true;
+// The code unit a \uXXXX escape at i stands for, or -1 when none starts there.
+int EscapedUnitAt(std::string_view line, std::size_t i) {
+  if (i + 6 > line.size() || line[i] != '\\' || line[i + 1] != 'u') return -1;
+  int unit = 0;
+  for (std::size_t k = i + 2; k < i + 6; ++k) {
+    const char c = line[k];
+    int digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if (c >= 'a' && c <= 'f') {
+      digit = c - 'a' + 10;
+    } else if (c >= 'A' && c <= 'F') {
+      digit = c - 'A' + 10;
+    } else {
+      return -1;
+    }
+    unit = unit * 16 + digit;
+  }
+  return unit;
+}
+
+// Whether the line escapes a lone surrogate (a high one not followed by the
+// escape of a low one, or a low one on its own), which a field text may hold
+// but the reference parser refuses. A pair stands for one character, which
+// both read.
+bool EscapesLoneSurrogate(std::string_view line) {
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\\') continue;
+    const int unit = EscapedUnitAt(line, i);
+    if (unit < 0) {
+      ++i;  // another escape: its character is no escape of its own
+      continue;
+    }
+    i += 5;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return true;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+      const int next = EscapedUnitAt(line, i + 1);
+      if (next < 0xDC00 || next > 0xDFFF) return true;
+      i += 6;
     }
   }
   return false;
@@ -83,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (!refused_as_malformed) {
     const bool blank_or_nul = line.find_first_not_of(" \t\r") == std::string_view::npos ||
                               line.find('\0') != std::string_view::npos;
-    Check(blank_or_nul || EscapesSurrogate(line), "invalid JSON is refused");
+    Check(blank_or_nul || EscapesLoneSurrogate(line), "invalid JSON is refused");
   }
   return 0;
 }

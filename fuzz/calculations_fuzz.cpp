@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto which = static_cast<std::size_t>(records[0][0] - '0');
   const Shape& shape = kShapes[which];
   const Tab& tab = kTabs[which];
-  SetDecimalSeparator(records[0][1] == ',' ? u',' : u'.');
+  const char16_t separator = records[0][1] == ',' ? u',' : u'.';
 
   TMemoryPort port;
+  port.SetDecimalSeparator(separator);
   for (std::size_t r = 1; r < records.size(); ++r) {
     if (records[r].empty()) continue;
     const char key = records[r][0];
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(effect.field == tab.result.field, "only the tab's result field changes");
     if (effect.kind == PortEffect::Kind::kWriteField && !effect.text.empty()) {
       Extended value;
-      Check(TryParseNumberText(effect.text, value), "a written result reads again");
+      Check(TryParseNumberText(effect.text, separator, value), "a written result reads again");
     }
   }
   if (prompted && !shape.goes_on_after_prompt) {

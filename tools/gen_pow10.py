@@ -21,7 +21,7 @@ def nearest(n):
 
 
 def table(name, powers):
-    lines = [f"constexpr Extended {name}[] = {{"]
+    lines = [f"inline constexpr Extended {name}[] = {{"]
     for k in powers:
         field, sig = nearest(10**k)
         lines.append(f"    Extended::FromBits(0x{field:04X}, 0x{sig:016X}ULL),  // 1e{k}")

@@ -35,7 +35,7 @@ def box(geo, font=None):
 
 def control(form, element, cls, name):
     geo = geometry(element)
-    font = font_of(form.name, element, cls)
+    font = font_of(form, element, cls)
     accessible = string_prop(element, "accessibleName")
     described = string_prop(element, "accessibleDescription")
     hint = string_prop(element, "toolTip")
@@ -115,7 +115,7 @@ def about_window(form, site_name):
     for element, cls, label, _page in form.walk():
         name = f"{form.name}-{label}"
         geo = geometry(element)
-        font = font_of(form.name, element, cls)
+        font = font_of(form, element, cls)
         if label == "Label4":
             # The link to the maker's site, shown with a capital first letter.
             caption = site_name[:1].upper() + site_name[1:]

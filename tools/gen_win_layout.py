@@ -43,12 +43,12 @@ def form_table(path):
         if kind == "kTabSheet":
             rows.append(dict(kind=kind, name=name, page=-1, geo=[0, 0, 0, 0],
                              text=string_prop(child, "title", attribute=True), hint=None,
-                             enabled=True, font=font_of(form.name, child, cls), order=-1))
+                             enabled=True, font=font_of(form, child, cls), order=-1))
             continue
         rows.append(dict(kind=kind, name=name, page=page, geo=geometry(child),
                          text=string_prop(child, "text"), hint=string_prop(child, "toolTip"),
                          enabled=bool_prop(child, "enabled", True),
-                         font=font_of(form.name, child, cls),
+                         font=font_of(form, child, cls),
                          order=form.tab_order.index(name) if name in form.tab_order else -1))
     return dict(name=form.name, size=form.size(), caption=form.caption(), font=form.window_font,
                 rows=rows)

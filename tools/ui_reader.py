@@ -6,15 +6,6 @@ position, size, text, hint and tab order is read in one way.
 
 import xml.etree.ElementTree as ET
 
-# The descriptions carry the font family and style; the character heights in
-# pixels at 96 dpi are set by the Qt windows' own code, and stand here once for
-# the other front-ends: the window font first, then each label by name or by class.
-PIXEL_HEIGHTS = {
-    "TForm4": {"window": (13, True), "Label9": 15, "Label13": 13, "QLabel": 19},
-    "TForm1": {"window": (11, False), "QLabel": 16, "Label4": 19},
-}
-
-
 def prop(widget, name):
     for p in widget.findall("property"):
         if p.get("name") == name:
@@ -45,13 +36,26 @@ def bool_prop(widget, name, default):
     return p.find("bool").text == "true"
 
 
+def number_prop(widget, name):
+    p = prop(widget, name)
+    return int(p.find("number").text) if p is not None else None
+
+
+def window_font(top):
+    """The window's character height in pixels at 96 dpi and whether it is bold,
+    as the description gives them."""
+    f = prop(top, "font")
+    bold = f is not None and f.find("font/bold") is not None and f.find("font/bold").text == "true"
+    return number_prop(top, "pixelHeight"), bold
+
+
 def font_of(form, widget, cls):
     """(pixel height, bold, underline) of a control of the window `form`."""
-    heights = PIXEL_HEIGHTS[form]
-    window_height, window_bold = heights["window"]
-    name = widget.get("name")
+    top = form.top
+    window_height, window_bold = form.window_font
     if cls == "QLabel":
-        height = heights.get(name, heights["QLabel"])
+        # A label's own height, else the label height of its window.
+        height = number_prop(widget, "pixelHeight") or number_prop(top, "labelPixelHeight")
     else:
         height = window_height
     bold, underline = window_bold, False
@@ -62,7 +66,7 @@ def font_of(form, widget, cls):
             bold = font.find("bold").text == "true"
         if font.find("underline") is not None:
             underline = font.find("underline").text == "true"
-    elif cls == "QLabel" and form == "TForm1":
+    elif cls == "QLabel" and form.name == "TForm1":
         bold = True
     return height, bold, underline
 
@@ -75,7 +79,7 @@ class Form:
         self.top = self.root.find("widget")
         self.name = self.top.get("name")
         self.tab_order = [t.text for t in self.root.findall("tabstops/tabstop")]
-        self.window_font = PIXEL_HEIGHTS[self.name]["window"]
+        self.window_font = window_font(self.top)
 
     def size(self):
         return geometry(self.top)[2:]

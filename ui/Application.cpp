@@ -20,7 +20,6 @@
 #include "TextBridge.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
-#include "reactance/number_text.hpp"
 #include "reactance/ui_rules.hpp"
 
 namespace reactance::ui {
@@ -108,7 +107,6 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
   setQuitOnLastWindowClosed(false);
   ApplyFontsAndHintStyle(*this);
   LoadQtTranslation(*this);
-  ReadRegionalDecimalSeparator();
 }
 
 TApplication::~TApplication() {
@@ -134,11 +132,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
   return handled;
 }
 
-bool TApplication::event(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) ReadRegionalDecimalSeparator();
-  return QApplication::event(event);
-}
-
 bool TApplication::eventFilter(QObject* watched, QEvent* event) {
   // Neither window objects to closing, so the close of the main window is final.
   if (watched == main_form_ && event->type() == QEvent::Close) quit();
@@ -148,10 +141,6 @@ bool TApplication::eventFilter(QObject* watched, QEvent* event) {
 TApplication* Application() noexcept { return g_application; }
 
 void SetStartupHook(StartupHook hook) { g_startup_hook = std::move(hook); }
-
-void ReadRegionalDecimalSeparator() {
-  reactance::SetDecimalSeparator(reactance::RegionalDecimalSeparator());
-}
 
 int RunApplication(int& argc, char** argv) {
   const std::unique_ptr<TApplication> created = CreateApplication(argc, argv);

@@ -35,7 +35,6 @@ class TApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 
  protected:
-  bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -61,9 +60,5 @@ void SetStartupHook(StartupHook hook);
 // The main program: the start-up sequence, the run and the end. Returns the
 // process exit code.
 int RunApplication(int& argc, char** argv);
-
-// The decimal separator from the regional settings (LC_NUMERIC), read into the
-// core's conversions.
-void ReadRegionalDecimalSeparator();
 
 }  // namespace reactance::ui

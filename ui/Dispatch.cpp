@@ -14,7 +14,7 @@
 #include <exception>
 
 #include "TextBridge.hpp"
-#include "reactance/errors.hpp"
+#include "reactance/error_report.hpp"
 #include "reactance/ui_rules.hpp"
 
 namespace reactance::ui {
@@ -131,16 +131,7 @@ void SetApplicationTitle(const QString& title) { Title() = title; }
 
 void ShowCurrentException() noexcept {
   try {
-    QString message;
-    try {
-      throw;
-    } catch (const reactance::Exception& error) {
-      message = ToQString(reactance::ErrorDisplayText(error.Message()));
-    } catch (const std::exception& error) {
-      message = QString::fromLocal8Bit(error.what());
-      message = ToQString(reactance::ErrorDisplayText(View(message)));
-    } catch (...) {
-    }
+    const QString message = ToQString(reactance::ErrorDisplayTextFor(std::current_exception()));
     // A drag or a pressed button must not keep the mouse while the box is up.
     if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
     QMessageBox box(QMessageBox::Critical, Title(), QString(), QMessageBox::Ok,

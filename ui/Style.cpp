@@ -9,6 +9,8 @@
 #include <QProxyStyle>
 #include <QString>
 #include <QStyleOption>
+#include <QVariant>
+#include <QWidget>
 
 #include "app_icon.hpp"
 
@@ -72,6 +74,13 @@ QIcon ApplicationIcon() {
 void ApplyFontsAndHintStyle(QApplication& application) {
   application.setStyle(new TCalculatorStyle);
   RegisterTahoma();
+}
+
+int PixelHeight(const QWidget& window) { return window.property("pixelHeight").toInt(); }
+
+int LabelPixelHeight(const QWidget& window, const QWidget& label) {
+  const QVariant own = label.property("pixelHeight");
+  return own.isValid() ? own.toInt() : window.property("labelPixelHeight").toInt();
 }
 
 }  // namespace reactance::ui

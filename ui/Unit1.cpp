@@ -14,6 +14,7 @@
 
 #include "Dispatch.hpp"
 #include "NativeWindow.hpp"
+#include "Style.hpp"
 #include "TextBridge.hpp"
 #include "reactance/ui_rules.hpp"
 #include "ui_Unit1.h"
@@ -139,7 +140,7 @@ void TForm1::BuildContents() {
   if (ui_) return;
   ui_ = std::make_unique<Ui::TForm1>();
   ui_->setupUi(this);
-  setFont(TahomaFont(11, false));
+  setFont(TahomaFont(reactance::ui::PixelHeight(*this), false));
   Label1 = ui_->Label1;
   Label2 = ui_->Label2;
   Label3 = ui_->Label3;
@@ -153,9 +154,10 @@ void TForm1::BuildContents() {
   Label5->setText(ToQString(reactance::texts::kAboutThanks));
 
   for (QLabel* label : {Label1, Label2, Label3, Label5}) {
-    label->setFont(FittedToWidth(TahomaFont(16, true), label->text(), label->width()));
+    label->setFont(FittedToWidth(TahomaFont(reactance::ui::LabelPixelHeight(*this, *label), true),
+                                 label->text(), label->width()));
   }
-  Label4->setFont(TahomaFont(19, true, true));
+  Label4->setFont(TahomaFont(reactance::ui::LabelPixelHeight(*this, *Label4), true, true));
 
   Label4->setText(reactance::SiteCaption());
   FollowPalette();

@@ -25,32 +25,15 @@
 #include "Unit1.hpp"
 #include "UnitComboBox.hpp"
 #include "reactance/calculations.hpp"
+#include "reactance/number_text.hpp"
 #include "reactance/tabs.hpp"
+#include "reactance/ui_rules.hpp"
 #include "reactance/units.hpp"
 #include "ui_Unit4.h"
 
 TForm4* Form4 = nullptr;
 
-namespace {
-
-// Only these fields switch their hint display on; every other control takes the
-// window's, which is off.
-bool ShowsHint(const QObject* control) {
-  static const char* const kNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
-                                       "Edit6", "Edit7", "Edit8", "Edit9"};
-  for (const char* name : kNames) {
-    if (control->objectName() == QLatin1String(name)) return true;
-  }
-  return false;
-}
-
-reactance::FieldId FieldOrThrow(std::string_view name) {
-  const auto id = reactance::FieldByName(name);
-  if (!id) throw std::out_of_range("no such field: " + std::string(name));
-  return *id;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm4>()) {
   ui_->setupUi(this);
@@ -59,6 +42,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
                  Qt::WindowCloseButtonHint);
   setFixedSize(402, 130);
   setWindowIcon(reactance::ui::ApplicationIcon());
+  SetDecimalSeparator(reactance::RegionalDecimalSeparator());
   ApplyFonts();
   FillSelectors();
 
@@ -97,7 +81,7 @@ TForm4::~TForm4() = default;
 
 void TForm4::ApplyFonts() {
   QFont font(QStringLiteral("Tahoma"));
-  font.setPixelSize(13);
+  font.setPixelSize(reactance::ui::PixelHeight(*this));
   font.setBold(true);
   // Qt lays out and measures a field's whole text on every key and repaint;
   // shaping it is most of that cost. Scripts that need shaping still get it.
@@ -105,18 +89,14 @@ void TForm4::ApplyFonts() {
   setFont(font);
   for (QLabel* label : findChildren<QLabel*>()) {
     QFont label_font = font;
-    if (label->objectName() == QLatin1String("Label9")) {
-      label_font.setPixelSize(15);
-    } else if (label->objectName() != QLatin1String("Label13")) {
-      label_font.setPixelSize(19);
-    }
+    label_font.setPixelSize(reactance::ui::LabelPixelHeight(*this, *label));
     label->setFont(label_font);
   }
 }
 
 void TForm4::FillSelectors() {
   for (const reactance::UnitSelector& selector : reactance::UnitSelectors()) {
-    TUnitComboBox* box = ComboBox(FieldOrThrow(selector.name).number);
+    TUnitComboBox* box = ComboBox(reactance::FieldOrThrow(selector.name).number);
     for (const reactance::Unit& unit : selector.units) {
       if (unit.listed) {
         box->addItem(
@@ -142,14 +122,14 @@ TUnitComboBox* TForm4::ComboBox(int number) const {
 QTabWidget* TForm4::PageControl() const { return ui_->PageControl1; }
 
 std::u16string TForm4::ReadField(std::string_view name) {
-  const reactance::FieldId id = FieldOrThrow(name);
+  const reactance::FieldId id = reactance::FieldOrThrow(name);
   const QString text =
       id.selector ? ComboBox(id.number)->lineEdit()->text() : Edit(id.number)->text();
   return text.toStdU16String();
 }
 
 void TForm4::WriteField(std::string_view name, std::u16string_view text) {
-  const reactance::FieldId id = FieldOrThrow(name);
+  const reactance::FieldId id = reactance::FieldOrThrow(name);
   const QString value = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
   if (id.selector) {
     ComboBox(id.number)->setEditText(value);
@@ -163,7 +143,7 @@ void TForm4::WriteField(std::string_view name, std::u16string_view text) {
 }
 
 void TForm4::EnableField(std::string_view name) {
-  const reactance::FieldId id = FieldOrThrow(name);
+  const reactance::FieldId id = reactance::FieldOrThrow(name);
   if (id.selector) {
     ComboBox(id.number)->setEnabled(true);
   } else {
@@ -175,11 +155,6 @@ void TForm4::ShowPrompt(std::u16string_view text) {
   reactance::ui::ShowPromptBox(
       QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
 }
-
-void TForm4::Button1Click() { reactance::CalcXc(*this); }
-void TForm4::Button2Click() { reactance::CalcC(*this); }
-void TForm4::Button3Click() { reactance::CalcXL(*this); }
-void TForm4::Button4Click() { reactance::CalcL(*this); }
 
 void TForm4::N1Click() {
   if (Form1 != nullptr) Form1->Show();
@@ -207,17 +182,20 @@ void TForm4::PlaceOnDesktop(const QMargins& frame) {
   if (!screen) return;
   const QRect desktop = screen->virtualGeometry();
   const QSize outer = size().grownBy(frame);
-  const int left =
-      std::max(desktop.width() / 2 + desktop.left() - outer.width() / 2, desktop.left());
-  const int top =
-      std::max(desktop.height() / 2 + desktop.top() - outer.height() / 2, desktop.top());
+  const reactance::WindowPosition outer_place =
+      reactance::CentredOnDesktop(desktop.left(), desktop.top(), desktop.width(), desktop.height(),
+                                  outer.width(), outer.height());
   // The client area's own place: it means the same whether or not Qt has learnt
   // the frame yet.
-  setGeometry(QRect(QPoint(left + frame.left(), top + frame.top()), size()));
+  setGeometry(
+      QRect(QPoint(outer_place.left + frame.left(), outer_place.top + frame.top()), size()));
 }
 
 bool TForm4::event(QEvent* event) {
-  if (event->type() == QEvent::Show && placement_ == Placement::kNotShown) {
+  // The application passes a change of the regional settings on to each window.
+  if (event->type() == QEvent::LocaleChange) {
+    SetDecimalSeparator(reactance::RegionalDecimalSeparator());
+  } else if (event->type() == QEvent::Show && placement_ == Placement::kNotShown) {
     // Centred by the outer size from the first showing on: the window manager
     // tells the frame before the window is mapped.
     const std::optional<QMargins> frame = reactance::FrameBeforeShowing(this);
@@ -240,7 +218,8 @@ bool TForm4::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::ToolTip) {
     // A disabled field takes no mouse input, so it shows no hint either.
     const auto* control = static_cast<QWidget*>(watched);
-    if (!control->isEnabled() || !ShowsHint(control)) return true;
+    if (!control->isEnabled() || !reactance::ShowsHint(control->objectName().toStdString()))
+      return true;
   } else if (watched == ui_->PageControl1 && event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if ((key->modifiers() & Qt::ControlModifier) &&

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "reactance/field_port.hpp"
+#include "reactance/tabs.hpp"
 
 class QAction;
 class QLineEdit;
@@ -21,7 +21,7 @@ namespace Ui {
 class TForm4;
 }
 
-class TForm4 : public QWidget, public reactance::TFieldPort {
+class TForm4 : public QWidget, public reactance::TCalculatorForm {
   Q_OBJECT
  public:
   explicit TForm4(QWidget* parent = nullptr);
@@ -38,10 +38,6 @@ class TForm4 : public QWidget, public reactance::TFieldPort {
   void EnableField(std::string_view name) override;
   void ShowPrompt(std::u16string_view text) override;
 
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
   // The popup menu's commands.
   void N1Click();
   void N3Click();

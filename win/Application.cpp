@@ -1,26 +1,26 @@
 #include "Application.hpp"
 
 #include <commctrl.h>
-#include <cxxabi.h>
 
-#include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "Dispatch.hpp"
 #include "Handles.hpp"
 #include "Unit1.hpp"
 #include "Unit4.hpp"
+#include "reactance/error_report.hpp"
 #include "reactance/number_text.hpp"
 #include "reactance/ui_rules.hpp"
 
 namespace reactance::win {
 
 namespace {
+
+// The regional decimal separator, which the main window's calculations use.
+char16_t g_decimal_separator = u'.';
 
 constexpr wchar_t kApplicationClass[] = L"TApplication";
 
@@ -35,54 +35,18 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM w, LPARAM l) 
   return DefWindowProcW(window, message, w, l);
 }
 
-std::u16string Demangled(const char* name) {
-  int status = 0;
-  std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(name, nullptr, nullptr, &status), std::free);
-  const std::string text = status == 0 && demangled ? demangled.get() : name;
-  return {text.begin(), text.end()};
-}
-
-// The text of the "Application Error" box for an error raised at start-up.
+// The text of the "Application Error" box for an error raised at start-up; an
+// error that did not say where it was raised is put at the start-up sequence.
 std::u16string StartupFailureBoxText(std::exception_ptr error) {
-  std::u16string kind = u"Exception";
-  std::u16string message;
-  const void* address = nullptr;
-  try {
-    std::rethrow_exception(error);
-  } catch (const Exception& e) {
-    kind.assign(e.Kind().begin(), e.Kind().end());
-    message = e.Message();
-    address = e.Address();
-  } catch (const std::exception& e) {
-    kind = Demangled(typeid(e).name());
-    message = FromAnsi(e.what());
-  } catch (...) {
-  }
-  // An error that did not say where it was raised is put at the start-up sequence.
-  if (!address) address = reinterpret_cast<const void*>(&RunApplication);
-
-  std::wstring module = L"?";
-  std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(address);
-  HMODULE handle = nullptr;
-  if (GetModuleHandleExW(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          static_cast<LPCWSTR>(address), &handle)) {
-    wchar_t path[MAX_PATH];
-    const DWORD length = GetModuleFileNameW(handle, path, MAX_PATH);
-    if (length > 0 && length < MAX_PATH) {
-      module.assign(path, length);
-      const std::size_t slash = module.find_last_of(L"\\/");
-      if (slash != std::wstring::npos) module.erase(0, slash + 1);
-    }
-    offset -= reinterpret_cast<std::uintptr_t>(handle);
-  }
-  return StartupFailureText(kind, Utf16(module), offset, message);
+  return StartupFailureTextFor(error, reinterpret_cast<const void*>(&RunApplication), u"?");
 }
 
 }  // namespace
 
-void ReadRegionalDecimalSeparator() { SetDecimalSeparator(RegionalDecimalSeparator()); }
+void ReadRegionalDecimalSeparator() {
+  g_decimal_separator = RegionalDecimalSeparator();
+  if (Form4 != nullptr) Form4->SetDecimalSeparator(g_decimal_separator);
+}
 
 int RunApplication(HINSTANCE instance) {
   SetInstance(instance);
@@ -118,6 +82,7 @@ int RunApplication(HINSTANCE instance) {
 
     main_window = std::make_unique<TForm4>();
     Form4 = main_window.get();
+    Form4->SetDecimalSeparator(g_decimal_separator);
     about_window = std::make_unique<TForm1>(main_window->Handle());
     Form1 = about_window.get();
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reactance/error_report.hpp"
 #include "reactance/ui_rules.hpp"
 
 namespace reactance::win {
@@ -66,15 +67,6 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-std::u16string FromAnsi(const char* text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  if (length <= 1) return {};
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-  wide.resize(static_cast<std::size_t>(length - 1));
-  return Utf16(wide);
-}
-
 const std::wstring& ApplicationTitle() { return g_title; }
 void SetApplicationTitle(std::wstring title) { g_title = std::move(title); }
 HWND ApplicationWindow() noexcept { return g_application_window; }
@@ -91,18 +83,9 @@ void RegisterWindowClass(const WNDCLASSEXW& window_class) {
 
 void ShowCurrentException() noexcept {
   try {
-    std::u16string message;
-    try {
-      throw;
-    } catch (const Exception& error) {
-      message = error.Message();
-    } catch (const std::exception& error) {
-      message = FromAnsi(error.what());
-    } catch (...) {
-    }
+    const std::wstring text = Wide(ErrorDisplayTextFor(std::current_exception()));
     // A drag or a pressed button must not keep the mouse while the box is up.
     if (GetCapture()) ReleaseCapture();
-    const std::wstring text = Wide(ErrorDisplayText(message));
     HWND owner = BoxOwner();
     TModalScope modal(owner);
     MessageBoxW(owner, text.c_str(), g_title.c_str(), MB_OK | MB_ICONERROR);

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "reactance/dispatch.hpp"
+#include "reactance/error_report.hpp"
 #include "reactance/errors.hpp"
 
 namespace reactance::win {
@@ -21,9 +22,6 @@ inline std::u16string Utf16(std::wstring_view text) { return {text.begin(), text
 
 // The whole text of a window or control, of any length.
 std::wstring WindowText(HWND window);
-
-// A text in the system's ANSI code page, as the C++ runtime's messages are.
-std::u16string FromAnsi(const char* text);
 
 // "Расчет реактивного сопротивления": the caption of both boxes and of the main
 // window, and the tray icon's tooltip. Empty until the start-up sequence sets it.
@@ -63,14 +61,6 @@ LRESULT CALLBACK DispatchingProc(HWND window, UINT message, WPARAM w, LPARAM l) 
 // The prompt box: the text without an icon and one default "OK" button; returns
 // once the user has dismissed it.
 void ShowPromptBox(std::u16string_view text);
-
-// Raises an error that records where it was raised, for the start-up failure box.
-// Kept out of line so that its return address is the raising place.
-template <class Error>
-[[noreturn, gnu::noinline]] void Raise(Error error) {
-  error.SetAddress(__builtin_return_address(0));
-  throw error;
-}
 
 // What the window system handed out, or EOutOfResources with `what` when it
 // refused (a null handle, a zero atom, a FALSE): a half-built window never

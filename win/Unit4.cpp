@@ -4,7 +4,6 @@
 #include <windowsx.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,14 +28,6 @@ constexpr DWORD kFormExStyle = WS_EX_APPWINDOW;
 constexpr int kFirstControlId = 1000;
 // The window font's text height at 96 dpi.
 constexpr int kDesignedTextHeight = 16;
-
-// Only these fields switch their hint display on; every other control takes the
-// window's, which is off.
-bool ShowsHint(std::string_view name) {
-  static constexpr std::string_view kNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
-                                                "Edit6", "Edit7", "Edit8", "Edit9"};
-  return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
-}
 
 void RegisterClasses(HINSTANCE instance) {
   WNDCLASSEXW form{};
@@ -206,13 +197,11 @@ void TForm4::ShowFirst(int show_command) {
   RECT frame{};
   GetWindowRect(handle_, &frame);
   const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  const int desktop_left = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const int desktop_top = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  const int left =
-      std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN) / 2 + desktop_left - width / 2, desktop_left);
-  const int top =
-      std::max(GetSystemMetrics(SM_CYVIRTUALSCREEN) / 2 + desktop_top - height / 2, desktop_top);
-  SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const WindowPosition place = CentredOnDesktop(
+      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+      GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), width, height);
+  SetWindowPos(handle_, nullptr, place.left, place.top, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (show_command == SW_SHOWMAXIMIZED) {
     ShowWindow(handle_, SW_SHOWMAXIMIZED);
   } else if (show_command == SW_SHOWMINNOACTIVE) {
@@ -226,29 +215,24 @@ void TForm4::ShowFirst(int show_command) {
 
 std::u16string TForm4::ReadField(std::string_view name) {
   HWND control = Control(name);
-  if (!control) throw std::out_of_range("no such field: " + std::string(name));
+  if (!control) ThrowNoSuchField(name);
   return Utf16(WindowText(control));
 }
 
 void TForm4::WriteField(std::string_view name, std::u16string_view text) {
   HWND control = Control(name);
-  if (!control) throw std::out_of_range("no such field: " + std::string(name));
+  if (!control) ThrowNoSuchField(name);
   SetWindowTextW(control, Wide(text).c_str());
   ShowBeginning(control);
 }
 
 void TForm4::EnableField(std::string_view name) {
   HWND control = Control(name);
-  if (!control) throw std::out_of_range("no such field: " + std::string(name));
+  if (!control) ThrowNoSuchField(name);
   EnableWindow(control, TRUE);
 }
 
 void TForm4::ShowPrompt(std::u16string_view text) { ShowPromptBox(text); }
-
-void TForm4::Button1Click() { CalcXc(*this); }
-void TForm4::Button2Click() { CalcC(*this); }
-void TForm4::Button3Click() { CalcXL(*this); }
-void TForm4::Button4Click() { CalcL(*this); }
 
 void TForm4::N1Click() {
   if (Form1) Form1->Show();
@@ -269,7 +253,7 @@ void TForm4::OnCommand(WPARAM w, LPARAM) {
   const TControlLayout& layout = kTForm4Layout.controls[static_cast<std::size_t>(row)];
   if (layout.kind != TControlKind::kButton || HIWORD(w) != BN_CLICKED) return;
   // The buttons' click handlers, in the order of the tabs.
-  using Handler = void (TForm4::*)();
+  using Handler = void (TCalculatorForm::*)();
   static constexpr Handler kClicks[] = {&TForm4::Button1Click, &TForm4::Button2Click,
                                         &TForm4::Button3Click, &TForm4::Button4Click};
   static_assert(std::size(kClicks) == std::size(kTabs));

@@ -14,11 +14,11 @@
 #include "Keyboard.hpp"
 #include "Layout.hpp"
 #include "TrayIcon.hpp"
-#include "reactance/field_port.hpp"
+#include "reactance/tabs.hpp"
 
 namespace reactance::win {
 
-class TForm4 : public TFieldPort {
+class TForm4 : public TCalculatorForm {
  public:
   // Builds the window hidden, with its controls, its popup menu and its tray
   // icon; EOutOfResources when the system refuses any of them, and then nothing
@@ -44,10 +44,6 @@ class TForm4 : public TFieldPort {
   void EnableField(std::string_view name) override;
   void ShowPrompt(std::u16string_view text) override;
 
-  void Button1Click();
-  void Button2Click();
-  void Button3Click();
-  void Button4Click();
   void N1Click();
   void N3Click();
 

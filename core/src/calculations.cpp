@@ -24,7 +24,7 @@ Extended ReadScaledInput(TFieldPort& port, std::string_view selector, std::strin
   Extended value;
   for (const Unit& unit : group) {
     if (!SelectorIs(port, selector, unit)) continue;
-    Extended x = ParseNumberText(port.ReadField(field));
+    Extended x = ParseNumberText(port.ReadField(field), port.DecimalSeparator());
     if (unit.factor != 1) x = x * Factor(unit);
     value = x.RoundedToDouble();
   }
@@ -50,7 +50,10 @@ void WriteReactanceResult(TFieldPort& port, std::string_view selector, std::stri
     if (unit.factor == 1) {
       port.WriteField(field, ohms_text);
     } else {
-      port.WriteField(field, NumberText(ParseNumberText(ohms_text) / Factor(unit)).View());
+      port.WriteField(field,
+                      NumberText(ParseNumberText(ohms_text, port.DecimalSeparator()) / Factor(unit),
+                                 port.DecimalSeparator())
+                          .View());
     }
   }
 }
@@ -63,7 +66,7 @@ void WriteScaledResult(TFieldPort& port, const TabInput& result, std::span<const
                        ValueIn value_in) {
   for (const Unit& unit : group) {
     if (!SelectorIs(port, result.selector, unit)) continue;
-    port.WriteField(result.field, NumberText(value_in(unit)).View());
+    port.WriteField(result.field, NumberText(value_in(unit), port.DecimalSeparator()).View());
     port.EnableField(result.field);
   }
 }
@@ -78,8 +81,8 @@ void CalcXc(TFieldPort& port) {
   NumberText result;
   for (const Unit& unit : kCapacitanceUnits) {
     if (!SelectorIs(port, capacitance.selector, unit)) continue;
-    const Extended c = ParseNumberText(port.ReadField(capacitance.field));
-    result = NumberText(Factor(unit) / ((c * kTwoPi) * f));
+    const Extended c = ParseNumberText(port.ReadField(capacitance.field), port.DecimalSeparator());
+    result = NumberText(Factor(unit) / ((c * kTwoPi) * f), port.DecimalSeparator());
     port.EnableField(reactance.field);
   }
   WriteReactanceResult(port, reactance.selector, reactance.field, result.View());
@@ -104,9 +107,10 @@ void CalcXL(TFieldPort& port) {
     for (const Unit& unit : kInductanceUnits) {
       const bool matched = SelectorIs(port, inductance.selector, unit);
       if (matched) {
-        const Extended l = ParseNumberText(port.ReadField(inductance.field));
+        const Extended l =
+            ParseNumberText(port.ReadField(inductance.field), port.DecimalSeparator());
         const Extended p = (l * kTwoPi) * f;
-        result = NumberText(unit.factor == 1 ? p : p / Factor(unit));
+        result = NumberText(unit.factor == 1 ? p : p / Factor(unit), port.DecimalSeparator());
       }
       // The millihenry and henry tests enable the result field whether or not
       // they matched; the smaller units enable it only on a match.

@@ -9,27 +9,17 @@
 namespace reactance {
 namespace {
 
-constexpr u64 kTopBit = 0x8000000000000000ULL;
 constexpr u64 kQuietBit = 0x4000000000000000ULL;
-constexpr int kMinExponent = 1 - Extended::kBias;  // of the smallest normal
 
 enum class Class { kZero, kFinite, kInfinity, kQuietNaN, kSignalingNaN, kUnsupported };
 
-// A finite nonzero value as sign, unbiased exponent and a significand with its
-// top bit set: value = sig * 2^(exp - 63).
-struct Unpacked {
-  bool sign = false;
-  std::int32_t exp = 0;
-  u64 sig = 0;
-};
-
-Class Classify(const Extended& x, Unpacked& u) noexcept {
+Class Classify(const Extended& x, NormalParts& u) noexcept {
   u.sign = x.IsNegative();
   const int field = x.ExponentField();
   u64 sig = x.Significand();
   if (field == Extended::kMaxExponentField) {
     // The integer bit must be set; without it the encoding is no number at all.
-    if ((sig & kTopBit) == 0) return Class::kUnsupported;
+    if ((sig & kSignificandTop) == 0) return Class::kUnsupported;
     if ((sig << 1) == 0) return Class::kInfinity;
     return (sig & kQuietBit) != 0 ? Class::kQuietNaN : Class::kSignalingNaN;
   }
@@ -37,25 +27,13 @@ Class Classify(const Extended& x, Unpacked& u) noexcept {
     if (sig == 0) return Class::kZero;
     const int shift = std::countl_zero(sig);
     u.sig = sig << shift;
-    u.exp = kMinExponent - shift;
+    u.exp = kMinNormalExponent - shift;
     return Class::kFinite;
   }
-  if ((sig & kTopBit) == 0) return Class::kUnsupported;  // an unnormal
+  if ((sig & kSignificandTop) == 0) return Class::kUnsupported;  // an unnormal
   u.sig = sig;
   u.exp = field - Extended::kBias;
   return Class::kFinite;
-}
-
-// The common case, a normal number, without the general classification.
-inline bool UnpackNormal(const Extended& x, Unpacked& u) noexcept {
-  const int field = x.ExponentField();
-  if (field == 0 || field == Extended::kMaxExponentField || (x.Significand() & kTopBit) == 0) {
-    return false;
-  }
-  u.sign = x.IsNegative();
-  u.exp = field - Extended::kBias;
-  u.sig = x.Significand();
-  return true;
 }
 
 constexpr Extended Make(bool sign, std::uint16_t field, u64 sig) noexcept {
@@ -105,16 +83,8 @@ Fault RoundPack(bool sign, std::int32_t exp, u64 hi, u64 lo, bool sticky, Extend
     ShiftRightJam(hi, lo, sticky, 1 - field);
     field = 0;
   }
-  const bool guard = (lo & kTopBit) != 0;
-  const bool rest = (lo << 1) != 0 || sticky;
-  if (guard && (rest || (hi & 1) != 0)) {
-    ++hi;
-    if (hi == 0) {  // carried out of the significand
-      hi = kTopBit;
-      ++field;
-    }
-  }
-  if (field == 0 && (hi & kTopBit) != 0) field = 1;  // a denormal rounded up to normal
+  if (RoundAtLowHalf(hi, lo, sticky)) ++field;
+  if (field == 0 && (hi & kSignificandTop) != 0) field = 1;  // a denormal rounded up to normal
   if (field >= Extended::kMaxExponentField) return Fault::kOverflow;
   out = Make(sign, static_cast<std::uint16_t>(field), hi);
   return Fault::kNone;
@@ -145,7 +115,7 @@ bool ScreenUnsupported(Class ca, Class cb, Fault& fault) noexcept {
   return false;
 }
 
-Fault AddMagnitudes(const Unpacked& a, const Unpacked& b, Extended& out) noexcept {
+Fault AddMagnitudes(const NormalParts& a, const NormalParts& b, Extended& out) noexcept {
   // |a| >= |b| here; the result has a's sign.
   u64 hi = b.sig, lo = 0;
   bool sticky = false;
@@ -155,13 +125,13 @@ Fault AddMagnitudes(const Unpacked& a, const Unpacked& b, Extended& out) noexcep
   const bool overflowed = hi < a.sig;
   if (overflowed) {
     ShiftRightJam(hi, lo, sticky, 1);
-    hi |= kTopBit;
+    hi |= kSignificandTop;
     ++exp;
   }
   return RoundPack(a.sign, exp, hi, lo, sticky, out);
 }
 
-Fault SubtractMagnitudes(const Unpacked& a, const Unpacked& b, Extended& out) noexcept {
+Fault SubtractMagnitudes(const NormalParts& a, const NormalParts& b, Extended& out) noexcept {
   // |a| >= |b| here; the result has a's sign unless it is zero.
   u64 bhi = b.sig, blo = 0;
   bool sticky = false;
@@ -183,15 +153,15 @@ Fault SubtractMagnitudes(const Unpacked& a, const Unpacked& b, Extended& out) no
   return RoundPack(a.sign, a.exp - shift, hi, lo, sticky, out);
 }
 
-bool MagnitudeLess(const Unpacked& a, const Unpacked& b) noexcept {
+bool MagnitudeLess(const NormalParts& a, const NormalParts& b) noexcept {
   return a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig);
 }
 
-Fault MultiplyFinite(const Unpacked& ua, const Unpacked& ub, Extended& out) noexcept {
+Fault MultiplyFinite(const NormalParts& ua, const NormalParts& ub, Extended& out) noexcept {
   u64 hi = 0, lo = 0;
   MultiplyWide(ua.sig, ub.sig, hi, lo);
   std::int32_t exp = ua.exp + ub.exp + 1;
-  if ((hi & kTopBit) == 0) {
+  if ((hi & kSignificandTop) == 0) {
     ShiftLeft(hi, lo, 1);
     --exp;
   }
@@ -233,7 +203,7 @@ bool ScreenDivision(Class ca, const Extended& a, Class cb, const Extended& b, bo
 // a / b for finite nonzero operands; `divide` is a 128-by-64-bit division
 // (u1:u0 / b.sig with u1 < b.sig) giving the quotient and the remainder.
 template <class WideDivide>
-Fault DivideFinite(const Unpacked& ua, const Unpacked& ub, bool sign, WideDivide divide,
+Fault DivideFinite(const NormalParts& ua, const NormalParts& ub, bool sign, WideDivide divide,
                    Extended& out) noexcept {
   // Quotient digits of a.sig * 2^64 / b.sig: one leading bit, then 64 more.
   u64 rem = ua.sig;
@@ -249,7 +219,7 @@ Fault DivideFinite(const Unpacked& ua, const Unpacked& ub, bool sign, WideDivide
     // a second division.
     const u64 complement = ub.sig - rem;
     const bool half = rem >= complement;
-    lo = half ? kTopBit : 0;
+    lo = half ? kSignificandTop : 0;
     sticky = half ? rem != complement : rem != 0;
   } else {
     // A denormal result shifts further digits into the rounding place.
@@ -258,7 +228,7 @@ Fault DivideFinite(const Unpacked& ua, const Unpacked& ub, bool sign, WideDivide
   }
   if (leading) {
     ShiftRightJam(hi, lo, sticky, 1);
-    hi |= kTopBit;
+    hi |= kSignificandTop;
   }
   return RoundPack(sign, exp, hi, lo, sticky, out);
 }
@@ -280,18 +250,19 @@ Extended Extended::FromDouble(double value) noexcept {
   const u64 fraction = bits & 0xFFFFFFFFFFFFFULL;
   if (field == 0x7FF) {
     return fraction == 0 ? Infinity(sign)
-                         : Make(sign, kMaxExponentField, kTopBit | (fraction << 11));
+                         : Make(sign, kMaxExponentField, kSignificandTop | (fraction << 11));
   }
   if (field == 0) {
     if (fraction == 0) return Zero(sign);
     const int shift = std::countl_zero(fraction);
     return Make(sign, static_cast<std::uint16_t>(kBias - 1022 - (shift - 11)), fraction << shift);
   }
-  return Make(sign, static_cast<std::uint16_t>(field - 1023 + kBias), kTopBit | (fraction << 11));
+  return Make(sign, static_cast<std::uint16_t>(field - 1023 + kBias),
+              kSignificandTop | (fraction << 11));
 }
 
 Extended Extended::Infinity(bool negative) noexcept {
-  return Make(negative, kMaxExponentField, kTopBit);
+  return Make(negative, kMaxExponentField, kSignificandTop);
 }
 
 Extended Extended::QuietNaN() noexcept {
@@ -299,11 +270,11 @@ Extended Extended::QuietNaN() noexcept {
 }
 
 Fault Extended::Add(const Extended& a, const Extended& b, Extended& out) noexcept {
-  Unpacked ua, ub;
-  if (UnpackNormal(a, ua) && UnpackNormal(b, ub)) {
+  NormalParts ua, ub;
+  if (SplitNormal(a, ua) && SplitNormal(b, ub)) {
     const bool swap = MagnitudeLess(ua, ub);
-    const Unpacked& big = swap ? ub : ua;
-    const Unpacked& small = swap ? ua : ub;
+    const NormalParts& big = swap ? ub : ua;
+    const NormalParts& small = swap ? ua : ub;
     return ua.sign == ub.sign ? AddMagnitudes(big, small, out)
                               : SubtractMagnitudes(big, small, out);
   }
@@ -327,8 +298,8 @@ Fault Extended::Add(const Extended& a, const Extended& b, Extended& out) noexcep
     return Fault::kNone;
   }
   const bool swap = MagnitudeLess(ua, ub);
-  const Unpacked& big = swap ? ub : ua;
-  const Unpacked& small = swap ? ua : ub;
+  const NormalParts& big = swap ? ub : ua;
+  const NormalParts& small = swap ? ua : ub;
   return ua.sign == ub.sign ? AddMagnitudes(big, small, out) : SubtractMagnitudes(big, small, out);
 }
 
@@ -342,8 +313,8 @@ Fault Extended::Mul(const Extended& a, const Extended& b, Extended& out) noexcep
     out = JoinNormal(na);
     return Fault::kNone;
   }
-  Unpacked ua, ub;
-  if (UnpackNormal(a, ua) && UnpackNormal(b, ub)) return MultiplyFinite(ua, ub, out);
+  NormalParts ua, ub;
+  if (SplitNormal(a, ua) && SplitNormal(b, ub)) return MultiplyFinite(ua, ub, out);
   const Class ca = Classify(a, ua), cb = Classify(b, ub);
   Fault fault = Fault::kNone;
   if (ScreenUnsupported(ca, cb, fault)) return fault;
@@ -362,8 +333,8 @@ Fault Extended::Mul(const Extended& a, const Extended& b, Extended& out) noexcep
 }
 
 Fault Extended::Div(const Extended& a, const Extended& b, Extended& out) noexcept {
-  Unpacked ua, ub;
-  if (!UnpackNormal(a, ua) || !UnpackNormal(b, ub)) {
+  NormalParts ua, ub;
+  if (!SplitNormal(a, ua) || !SplitNormal(b, ub)) {
     const Class ca = Classify(a, ua), cb = Classify(b, ub);
     Fault fault = Fault::kNone;
     if (ScreenDivision(ca, a, cb, b, ua.sign != ub.sign, fault, out)) return fault;
@@ -375,10 +346,10 @@ Fault Extended::Div(const Extended& a, const Extended& b, Extended& out) noexcep
 }
 
 Fault Extended::DivPrepared(const Extended& a, const PreparedDivisor& b, Extended& out) noexcept {
-  Unpacked ua, ub;
+  NormalParts ua, ub;
   // The reciprocal belongs to a normal divisor; everything unusual takes the
   // general way.
-  if (!UnpackNormal(a, ua) || !UnpackNormal(b.value, ub)) return Div(a, b.value, out);
+  if (!SplitNormal(a, ua) || !SplitNormal(b.value, ub)) return Div(a, b.value, out);
   const bool sign = ua.sign != ub.sign;
   const u64 d = ub.sig, reciprocal = b.reciprocal;
   return DivideFinite(
@@ -390,7 +361,7 @@ Fault Extended::DivPrepared(const Extended& a, const PreparedDivisor& b, Extende
 }
 
 Fault Extended::RoundToDouble(const Extended& a, Extended& out) noexcept {
-  Unpacked u;
+  NormalParts u;
   const Class c = Classify(a, u);
   switch (c) {
     case Class::kUnsupported:
@@ -414,7 +385,7 @@ Fault Extended::RoundToDouble(const Extended& a, Extended& out) noexcept {
     rest = true;
   } else if (drop == 64) {
     kept = 0;
-    guard = (u.sig & kTopBit) != 0;
+    guard = (u.sig & kSignificandTop) != 0;
     rest = (u.sig << 1) != 0;
   } else {
     kept = u.sig >> drop;
@@ -442,9 +413,9 @@ Extended Extended::RoundedToDouble() const {
 }
 
 double Extended::ToDouble() const noexcept {
-  Unpacked u;
+  NormalParts u;
   const Class c = Classify(*this, u);
-  const u64 sign = IsNegative() ? kTopBit : 0;
+  const u64 sign = IsNegative() ? u64{1} << 63 : 0;
   u64 bits = sign;
   switch (c) {
     case Class::kZero:
@@ -472,7 +443,7 @@ double Extended::ToDouble() const noexcept {
 }
 
 Extended Extended::RoundedToInteger() const noexcept {
-  Unpacked u;
+  NormalParts u;
   if (Classify(*this, u) != Class::kFinite || u.exp >= 63) return *this;
   if (u.exp < -1) return Zero(u.sign);
   const int drop = 63 - u.exp;  // fraction bits, 1..64

@@ -82,17 +82,19 @@ TMemoryPort::~TMemoryPort() {
   }
 }
 
-namespace {
-
-[[noreturn]] void NoSuchField(std::string_view name) {
+void ThrowNoSuchField(std::string_view name) {
   throw std::out_of_range("no such field: " + std::string(name));
 }
 
-}  // namespace
+FieldId FieldOrThrow(std::string_view name) {
+  const std::optional<FieldId> id = FieldByName(name);
+  if (!id) ThrowNoSuchField(name);
+  return *id;
+}
 
 inline std::size_t TMemoryPort::SlotOf(std::string_view name) {
   const int slot = SlotIndex(name);
-  if (slot < 0) NoSuchField(name);
+  if (slot < 0) ThrowNoSuchField(name);
   return static_cast<std::size_t>(slot);
 }
 

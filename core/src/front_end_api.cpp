@@ -46,9 +46,6 @@ void RecordCurrentError() noexcept {
   }
 }
 
-// The one place the separator reaches the conversions.
-void UseSeparator(char16_t separator) noexcept { SetDecimalSeparator(separator); }
-
 const UnitSelector* SelectorByName(std::string_view name) noexcept {
   for (const UnitSelector& selector : UnitSelectors()) {
     if (selector.name == name) return &selector;
@@ -73,7 +70,7 @@ ClickOutcome ClickButton(std::string_view button, std::span<const ControlText> t
       if (!FieldByName(control.name)) throw EUnknownControl(control.name);
       port.SetText(control.name, control.text);
     }
-    UseSeparator(separator);
+    port.SetDecimalSeparator(separator);
     tab->calculation.run(port);
   });
   current_outcome = nullptr;
@@ -125,10 +122,7 @@ std::u16string ErrorBoxText(std::u16string_view message) noexcept {
   }
 }
 
-bool ShowsHint(std::string_view control) noexcept {
-  const std::optional<FieldId> id = FieldByName(control);
-  return id && !id->selector && id->number <= 9;
-}
+bool ShowsHint(std::string_view control) noexcept { return reactance::ShowsHint(control); }
 
 std::u16string_view FixedText(std::string_view key) noexcept {
   struct Entry {
@@ -152,21 +146,19 @@ std::u16string_view FixedText(std::string_view key) noexcept {
 }
 
 int ParseRepeatedly(std::u16string_view text, char16_t separator, int rounds) noexcept {
-  UseSeparator(separator);
   int valid = 0;
   for (int i = 0; i < rounds; ++i) {
     Extended value;
-    valid += TryParseNumberText(text, value) ? 1 : 0;
+    valid += TryParseNumberText(text, separator, value) ? 1 : 0;
   }
   return valid;
 }
 
 std::size_t FormatRepeatedly(std::u16string_view text, char16_t separator, int rounds) noexcept {
-  UseSeparator(separator);
   Extended value;
-  if (!TryParseNumberText(text, value)) return 0;
+  if (!TryParseNumberText(text, separator, value)) return 0;
   std::size_t written = 0;
-  for (int i = 0; i < rounds; ++i) written += NumberText(value).View().size();
+  for (int i = 0; i < rounds; ++i) written += NumberText(value, separator).View().size();
   return written;
 }
 

@@ -16,6 +16,10 @@
 
 namespace reactance {
 
+char16_t SeparatorForSymbol(std::u16string_view symbol) noexcept {
+  return symbol.size() == 1 ? symbol[0] : u'.';
+}
+
 #if defined(_WIN32)
 
 char16_t RegionalDecimalSeparator() {

@@ -1,6 +1,8 @@
 #include "reactance/ui_rules.hpp"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace reactance {
 
@@ -32,6 +34,18 @@ bool StartsWithIgnoringCase(std::u16string_view item, std::u16string_view prefix
 
 bool SameLetterIgnoringCase(char16_t a, char16_t b) noexcept {
   return a == b || Folded(a) == Folded(b);
+}
+
+WindowPosition CentredOnDesktop(int desktop_left, int desktop_top, int desktop_width,
+                                int desktop_height, int outer_width, int outer_height) noexcept {
+  return {std::max(desktop_width / 2 + desktop_left - outer_width / 2, desktop_left),
+          std::max(desktop_height / 2 + desktop_top - outer_height / 2, desktop_top)};
+}
+
+bool ShowsHint(std::string_view control_name) noexcept {
+  static constexpr std::string_view kNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5",
+                                                "Edit6", "Edit7", "Edit8", "Edit9"};
+  return std::find(std::begin(kNames), std::end(kNames), control_name) != std::end(kNames);
 }
 
 std::u16string ErrorDisplayText(std::u16string_view message) {

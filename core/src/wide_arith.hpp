@@ -11,8 +11,19 @@ namespace reactance {
 
 using u64 = std::uint64_t;
 
-// 64x64 -> 128-bit product: the compiler's 128-bit integers where it has them,
-// else from 32-bit halves. Both are exact, so both give the same bits.
+// 64x64 -> 128-bit product from 32-bit halves, as every compiler and word
+// size can do it.
+constexpr void MultiplyWidePortable(u64 a, u64 b, u64& hi, u64& lo) noexcept {
+  const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
+  const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
+  const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const u64 middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
+  lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
+  hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// The same product with the compiler's 128-bit integers where it has them.
+// Both are exact, so both give the same bits.
 constexpr void MultiplyWide(u64 a, u64 b, u64& hi, u64& lo) noexcept {
 #if defined(__SIZEOF_INT128__)
   __extension__ using u128 = unsigned __int128;
@@ -20,28 +31,14 @@ constexpr void MultiplyWide(u64 a, u64 b, u64& hi, u64& lo) noexcept {
   hi = static_cast<u64>(product >> 64);
   lo = static_cast<u64>(product);
 #else
-  const u64 a0 = a & 0xFFFFFFFFu, a1 = a >> 32;
-  const u64 b0 = b & 0xFFFFFFFFu, b1 = b >> 32;
-  const u64 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const u64 middle = (p00 >> 32) + (p01 & 0xFFFFFFFFu) + (p10 & 0xFFFFFFFFu);
-  lo = (middle << 32) | (p00 & 0xFFFFFFFFu);
-  hi = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+  MultiplyWidePortable(a, b, hi, lo);
 #endif
 }
 
 // Divides u1:u0 by v, where u1 < v and v has its top bit set; returns the
-// quotient and leaves the remainder (two-digit schoolbook division in base 2^32).
-constexpr u64 DivideWide(u64 u1, u64 u0, u64 v, u64& remainder) noexcept {
-#if defined(__x86_64__) && defined(__GNUC__)
-  // The processor divides 128 by 64 bits in one instruction (u1 < v, so the
-  // quotient fits); the same exact quotient and remainder as below.
-  if (!std::is_constant_evaluated()) {
-    u64 quotient, rest;
-    __asm__("divq %4" : "=a"(quotient), "=d"(rest) : "a"(u0), "d"(u1), "rm"(v) : "cc");
-    remainder = rest;
-    return quotient;
-  }
-#endif
+// quotient and leaves the remainder (two-digit schoolbook division in base
+// 2^32), as every compiler and word size can do it.
+constexpr u64 DivideWidePortable(u64 u1, u64 u0, u64 v, u64& remainder) noexcept {
   constexpr u64 b = 1ULL << 32;
   const u64 vn1 = v >> 32, vn0 = v & 0xFFFFFFFFu;
   const u64 un1 = u0 >> 32, un0 = u0 & 0xFFFFFFFFu;
@@ -62,6 +59,21 @@ constexpr u64 DivideWide(u64 u1, u64 u0, u64 v, u64& remainder) noexcept {
   }
   remainder = un21 * b + un0 - q0 * v;
   return q1 * b + q0;
+}
+
+// The same division, by the processor's own instruction where there is one.
+constexpr u64 DivideWide(u64 u1, u64 u0, u64 v, u64& remainder) noexcept {
+#if defined(__x86_64__) && defined(__GNUC__)
+  // The processor divides 128 by 64 bits in one instruction (u1 < v, so the
+  // quotient fits); the same exact quotient and remainder.
+  if (!std::is_constant_evaluated()) {
+    u64 quotient, rest;
+    __asm__("divq %4" : "=a"(quotient), "=d"(rest) : "a"(u0), "d"(u1), "rm"(v) : "cc");
+    remainder = rest;
+    return quotient;
+  }
+#endif
+  return DivideWidePortable(u1, u0, v, remainder);
 }
 
 // The same division with a reciprocal of v worked out beforehand
@@ -104,7 +116,10 @@ inline constexpr u64 kSignificandTop = 0x8000000000000000ULL;
 inline constexpr int kMinNormalExponent = 1 - Extended::kBias;
 inline constexpr int kMaxNormalExponent = Extended::kBias;
 
-// A normal value taken apart: value = sig * 2^(exp - 63), sig's top bit set.
+// A finite nonzero value taken apart: value = sig * 2^(exp - 63), sig's top
+// bit set; the exponent of a normal value lies in kMinNormalExponent..
+// kMaxNormalExponent, a denormal's below. The general operations (extended.cpp)
+// and the short ways below share it.
 struct NormalParts {
   bool sign = false;
   int exp = 0;
@@ -126,16 +141,24 @@ constexpr Extended JoinNormal(const NormalParts& p) noexcept {
       static_cast<std::uint16_t>((p.sign ? 0x8000 : 0) | (p.exp + Extended::kBias)), p.sig);
 }
 
+// The one rounding step of every operation: hi:lo (plus a fraction below lo
+// when sticky) rounded to hi's last place, to nearest, ties to even. True when
+// that carries out of hi, which is then the top bit alone, one place up.
+constexpr bool RoundAtLowHalf(u64& hi, u64 lo, bool sticky) noexcept {
+  if ((lo & kSignificandTop) != 0 && ((lo << 1) != 0 || sticky || (hi & 1) != 0)) {
+    if (++hi == 0) {
+      hi = kSignificandTop;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Rounds (hi:lo, plus a fraction below lo when sticky) * 2^(exp - 127), with
 // hi's top bit set, to nearest, ties to even.
 constexpr bool RoundNormal(u64 hi, u64 lo, bool sticky, int exp, NormalParts& out) noexcept {
   if (exp < kMinNormalExponent) return false;  // a denormal rounds at another place
-  if ((lo & kSignificandTop) != 0 && ((lo << 1) != 0 || sticky || (hi & 1) != 0)) {
-    if (++hi == 0) {
-      hi = kSignificandTop;
-      ++exp;
-    }
-  }
+  if (RoundAtLowHalf(hi, lo, sticky)) ++exp;
   if (exp > kMaxNormalExponent) return false;  // an overflow
   out.exp = exp;
   out.sig = hi;

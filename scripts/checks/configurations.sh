@@ -71,4 +71,23 @@ variant core-only -DREACTANCE_BUILD_CLI=OFF -DREACTANCE_BUILD_UI=OFF -DREACTANCE
 has "$build" core/libreactance_core.a
 lacks "$build" $ui $cli tests bench fuzz
 
-say "everything, no-ui, no-cli, core-and-tests, programs, core-only in $((SECONDS - start))s"
+# A user's plain configure, with none of the switches the checks set: the
+# product and its tests, no benchmarks or fuzz targets. Configured only; the
+# variants above build the same parts.
+plain="$main_build-config-plain"
+rm -rf "$plain"
+cmake -S "$root" -B "$plain" >"$plain.log" 2>&1 || { tail -n 20 "$plain.log"; fail "a plain configure fails"; }
+for setting in CLI=ON UI=ON TESTS=ON BENCH=OFF FUZZ=OFF WIN32=OFF; do
+  [ "$(build_setting "$plain" "REACTANCE_BUILD_${setting%=*}")" = "${setting#*=}" ] ||
+    fail "a plain configure does not have REACTANCE_BUILD_$setting"
+done
+# The Win32 program asked for off Windows stops the configure.
+rm -rf "$plain"
+if cmake -S "$root" -B "$plain" -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_WIN32=ON >"$plain.log" 2>&1; then
+  fail "REACTANCE_BUILD_WIN32=ON configures off Windows"
+fi
+grep -q "REACTANCE_BUILD_WIN32 builds for Windows only" "$plain.log" ||
+  fail "REACTANCE_BUILD_WIN32=ON off Windows fails without saying why"
+rm -rf "$plain" "$plain.log"
+
+say "everything, no-ui, no-cli, core-and-tests, programs, core-only in $((SECONDS - start))s; plain configure"

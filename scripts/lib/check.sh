@@ -49,7 +49,11 @@ configure_variant() {
   if [ -n "$source" ] && [ "$source" != "$root" ]; then
     rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
   fi
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON "${launcher[@]}" "$@" >/dev/null
+  # The tests, benchmarks and fuzz targets are asked for here: a plain
+  # configure leaves the last two out.
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON \
+    -DREACTANCE_BUILD_TESTS=ON -DREACTANCE_BUILD_BENCH=ON -DREACTANCE_BUILD_FUZZ=ON \
+    "${launcher[@]}" "$@" >/dev/null
 }
 
 # build_variant DIR [CMAKE_ARGS...]: configures and builds one variant of the

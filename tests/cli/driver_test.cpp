@@ -61,6 +61,40 @@ TEST(Driver, LocaleSeparatorUnlessOverridden) {
   EXPECT_EQ(Drive({"--separator=.", "parse", "0.5"}, "", u',').out, "3FFE8000000000000000 0.5\n");
 }
 
+// Each batch line is read with its own separator, or else the driver's: never
+// with the one an earlier line named.
+TEST(Driver, BatchLineWithoutASeparatorIsNotReadWithThePreviousLines) {
+  const std::string input =
+      R"({"op":"parse","separator":",","text":"0,5"})"
+      "\n"
+      R"({"op":"parse","text":"0,5"})"
+      "\n"
+      R"({"op":"CalcXc","separator":",","fields":{"Edit1":"100","Edit2":"50"}})"
+      "\n"
+      R"({"op":"CalcXc","fields":{"Edit1":"100","Edit2":"50"}})"
+      "\n"
+      R"({"op":"format","separator":",","bits":"3FFE8000000000000000"})"
+      "\n"
+      R"({"op":"format","bits":"3FFE8000000000000000"})"
+      "\n";
+  const Outcome o = Drive({"--batch"}, input);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(
+      o.out,
+      R"({"bits":"3FFE8000000000000000","text":"0,5"})"
+      "\n"
+      R"({"error":{"kind":"EConvertError","message":"'0,5' is not a valid floating point value"}})"
+      "\n"
+      R"({"effects":[["EnableField","Edit4"],["WriteField","Edit4","31830988,6183791"]],"error":null})"
+      "\n"
+      R"({"effects":[["EnableField","Edit4"],["WriteField","Edit4","31830988.6183791"]],"error":null})"
+      "\n"
+      R"({"text":"0,5"})"
+      "\n"
+      R"({"text":"0.5"})"
+      "\n");
+}
+
 TEST(Driver, ParseAndFormat) {
   EXPECT_EQ(Drive({"parse", "-2.5e-1"}).out, "BFFD8000000000000000 -0.25\n");
   const Outcome bad = Drive({"parse", " 1 000"});

@@ -14,7 +14,6 @@
 namespace reactance {
 namespace {
 
-using testing_support::SeparatorScope;
 using testing_support::U;
 using testing_support::Utf8;
 
@@ -67,14 +66,12 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-class CalculationTest : public ::testing::TestWithParam<Case> {
- protected:
-  SeparatorScope comma_{u','};
-};
+class CalculationTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(CalculationTest, EffectsAndError) {
   const Case& c = GetParam();
   TMemoryPort port;
+  port.SetDecimalSeparator(u',');
   for (const auto& [name, text] : c.fields) port.SetText(name, U(text));
   std::optional<std::pair<std::string, std::string>> raised;
   try {
@@ -93,15 +90,13 @@ TEST_P(CalculationTest, EffectsAndError) {
 }
 
 // The worked examples, each with its whole ordered list of effects.
-class WorkedExampleTest : public ::testing::TestWithParam<testing_support::WorkedExample> {
- protected:
-  SeparatorScope comma_{u','};
-};
+class WorkedExampleTest : public ::testing::TestWithParam<testing_support::WorkedExample> {};
 
 TEST_P(WorkedExampleTest, Effects) {
   const testing_support::WorkedExample& example = GetParam();
   const Tab& tab = kTabs[example.tab];
   TMemoryPort port;
+  port.SetDecimalSeparator(u',');
   for (int i = 0; i < 2; ++i) {
     port.SetText(tab.inputs[i].field, U(example.inputs[i]));
     port.SetText(tab.inputs[i].selector, U(example.input_units[i]));
@@ -346,8 +341,8 @@ TEST(MemoryPort, StartsAsTheMainWindow) {
 }
 
 TEST(MemoryPort, ResultFieldStaysEnabledAndKeepsTextAfterPrompt) {
-  SeparatorScope comma(u',');
   TMemoryPort port;
+  port.SetDecimalSeparator(u',');
   port.SetText("Edit1", u"100");
   port.SetText("Edit2", u"50");
   CalcXc(port);

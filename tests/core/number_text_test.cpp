@@ -6,16 +6,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "reactance/errors.hpp"
+#include "reference_number_text.hpp"
 #include "test_support.hpp"
 
 namespace reactance {
 namespace {
 
-using testing_support::SeparatorScope;
+using testing_support::ReadNumberTextPlainly;
 using testing_support::U;
 using testing_support::Utf8;
 
@@ -25,10 +28,8 @@ Extended Pow2(int e) {  // exact, normal range
   return Bits(static_cast<std::uint16_t>(e + Extended::kBias), 0x8000000000000000ULL);
 }
 
-class NumberTextTest : public ::testing::Test {
- protected:
-  SeparatorScope comma_{u','};
-};
+// The texts of these tests are written with the separator ",".
+class NumberTextTest : public ::testing::Test {};
 
 TEST_F(NumberTextTest, ReadsValidTexts) {
   struct Case {
@@ -69,7 +70,7 @@ TEST_F(NumberTextTest, ReadsValidTexts) {
       {"18446744073709551617", Bits(0x403F, 0x8000000000000000ULL)},  // a tie, to even
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ParseNumberText(U(c.text)), c.value) << c.text;
+    EXPECT_EQ(ParseNumberText(U(c.text), u','), c.value) << c.text;
   }
 }
 
@@ -80,10 +81,10 @@ TEST_F(NumberTextTest, ReadsTinyAndHugeTextsToTheirWrittenForms) {
       {"0,000000000000000000001", "1E-21"},
   };
   for (const auto& [text, written] : cases) {
-    const Extended v = ParseNumberText(U(text));
-    EXPECT_EQ(Utf8(FormatNumberText(v)), written) << text;
+    const Extended v = ParseNumberText(U(text), u',');
+    EXPECT_EQ(Utf8(FormatNumberText(v, u',')), written) << text;
   }
-  const Extended denormal = ParseNumberText(u"1e-4940");
+  const Extended denormal = ParseNumberText(u"1e-4940", u',');
   EXPECT_EQ(denormal.ExponentField(), 0);
   EXPECT_NE(denormal.Significand(), 0u);
 }
@@ -131,7 +132,7 @@ TEST_F(NumberTextTest, RejectsInvalidTextsQuotingThemExactly) {
   };
   for (const std::u16string& text : texts) {
     try {
-      ParseNumberText(text);
+      ParseNumberText(text, u',');
       ADD_FAILURE() << "accepted: " << Utf8(text);
     } catch (const EConvertError& e) {
       EXPECT_EQ(e.Message(), u"'" + text + u"' is not a valid floating point value");
@@ -141,11 +142,10 @@ TEST_F(NumberTextTest, RejectsInvalidTextsQuotingThemExactly) {
 }
 
 TEST_F(NumberTextTest, SeparatorIsTheOnlyOneAccepted) {
-  EXPECT_THROW(ParseNumberText(u"12.5"), EConvertError);
-  SeparatorScope point(u'.');
-  EXPECT_EQ(ParseNumberText(u"12.5"), D(12.5));
-  EXPECT_THROW(ParseNumberText(u"12,5"), EConvertError);
-  EXPECT_EQ(FormatNumberText(D(12.5)), u"12.5");
+  EXPECT_THROW(ParseNumberText(u"12.5", u','), EConvertError);
+  EXPECT_EQ(ParseNumberText(u"12.5", u'.'), D(12.5));
+  EXPECT_THROW(ParseNumberText(u"12,5", u'.'), EConvertError);
+  EXPECT_EQ(FormatNumberText(D(12.5), u'.'), u"12.5");
 }
 
 TEST(DecimalSeparator, OnlyASingleCharacterSymbolCounts) {
@@ -155,19 +155,45 @@ TEST(DecimalSeparator, OnlyASingleCharacterSymbolCounts) {
   EXPECT_EQ(SeparatorForSymbol(u",,"), u'.');
 }
 
+#if !defined(_WIN32)
+// LC_ALL and the process's LC_NUMERIC for one test, both put back as they were
+// however the test ends, so that a failure leaves no other test a changed
+// environment.
+class LocaleScope {
+ public:
+  LocaleScope() : numeric_(std::setlocale(LC_NUMERIC, nullptr)) {
+    if (const char* all = std::getenv("LC_ALL")) all_ = all;
+  }
+  ~LocaleScope() {
+    if (all_) {
+      ::setenv("LC_ALL", all_->c_str(), 1);
+    } else {
+      ::unsetenv("LC_ALL");
+    }
+    std::setlocale(LC_NUMERIC, numeric_.c_str());
+  }
+  LocaleScope(const LocaleScope&) = delete;
+  LocaleScope& operator=(const LocaleScope&) = delete;
+
+ private:
+  std::string numeric_;
+  std::optional<std::string> all_;
+};
+#endif
+
 TEST(DecimalSeparator, ReadFromTheEnvironmentsNumericLocale) {
 #if defined(_WIN32)
   GTEST_SKIP() << "locales are named differently on Windows";
 #elif defined(__EMSCRIPTEN__)
   GTEST_SKIP() << "WebAssembly's C library takes any locale name and has only the C locale's data";
 #else
+  const LocaleScope restore;
   if (!std::setlocale(LC_NUMERIC, "ru_RU.UTF-8")) GTEST_SKIP() << "no ru_RU.UTF-8 locale here";
   std::setlocale(LC_NUMERIC, "C");
   ::setenv("LC_ALL", "ru_RU.UTF-8", 1);
   EXPECT_EQ(RegionalDecimalSeparator(), u',');
   ::setenv("LC_ALL", "C", 1);
   EXPECT_EQ(RegionalDecimalSeparator(), u'.');
-  ::unsetenv("LC_ALL");
   EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");  // left as it was
 #endif
 }
@@ -221,26 +247,26 @@ TEST_F(NumberTextTest, WritesValues) {
       {Bits(0x7FFE, 0xFFFFFFFFFFFFFFFFULL), "1,18973149535723E4932"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Utf8(FormatNumberText(c.value)), c.text) << Hex(c.value);
+    EXPECT_EQ(Utf8(FormatNumberText(c.value, u',')), c.text) << Hex(c.value);
   }
 }
 
 TEST_F(NumberTextTest, WorkedArithmetic) {
   const Extended ohms = D(1e9) / ((D(100) * Bits(0x4001, 0xC90FDAA22168C235ULL)) * D(50));
-  EXPECT_EQ(FormatNumberText(ohms), u"31830,9886183791");
+  EXPECT_EQ(FormatNumberText(ohms, u','), u"31830,9886183791");
 
   EXPECT_THROW(D(1e12) / (D(0.0) * D(5)), EZeroDivide);
   EXPECT_THROW(D(0.0) / D(0.0), EInvalidOp);
-  const Extended e4000 = ParseNumberText(u"1e4000"), e1000 = ParseNumberText(u"1e1000");
+  const Extended e4000 = ParseNumberText(u"1e4000", u','), e1000 = ParseNumberText(u"1e1000", u',');
   EXPECT_THROW(e4000 * e1000, EOverflow);
 
-  const Extended big = ParseNumberText(u"1e300") * ParseNumberText(u"1e9");
-  EXPECT_EQ(FormatNumberText(big), u"1E309");
+  const Extended big = ParseNumberText(u"1e300", u',') * ParseNumberText(u"1e9", u',');
+  EXPECT_EQ(FormatNumberText(big, u','), u"1E309");
   EXPECT_THROW(big.RoundedToDouble(), EOverflow);
 
-  const Extended tiny = ParseNumberText(u"1e-300") * ParseNumberText(u"1e-10");
-  EXPECT_EQ(FormatNumberText(tiny), u"1E-310");
-  EXPECT_EQ(FormatNumberText(tiny.RoundedToDouble()), u"9,99999999999997E-311");
+  const Extended tiny = ParseNumberText(u"1e-300", u',') * ParseNumberText(u"1e-10", u',');
+  EXPECT_EQ(FormatNumberText(tiny, u','), u"1E-310");
+  EXPECT_EQ(FormatNumberText(tiny.RoundedToDouble(), u','), u"9,99999999999997E-311");
 }
 
 TEST_F(NumberTextTest, FaultMessages) {
@@ -317,7 +343,6 @@ TEST(PowersOfTen, EachEntryIsTheNearestValue) {
 // The tables reach 10^(5120 - 1); a larger exponent is refused, not read past
 // their end. Far below, the value is +0.
 TEST(PowersOfTen, ScalingRange) {
-  SeparatorScope comma(u',');
   const Extended one = Extended::FromUInt64(1);
   for (int e : {5120, 5121, 9999, std::numeric_limits<int>::max()}) {
     Extended x = one;
@@ -332,7 +357,7 @@ TEST(PowersOfTen, ScalingRange) {
   EXPECT_EQ(x, Extended());
   x = Bits(0x0001, 0x8000000000000000ULL);  // 2^-16382 times 10^5119 is in range
   EXPECT_EQ(ScaleByPowerOfTen(x, 5119), Fault::kNone);
-  EXPECT_EQ(Utf8(FormatNumberText(x)), "3,36210314311209E187");
+  EXPECT_EQ(Utf8(FormatNumberText(x, u',')), "3,36210314311209E187");
 }
 
 // Any finite value, every fourth one near the bottom of the range.
@@ -400,27 +425,38 @@ TEST(PowersOfTen, ScalingUpMatchesPlainMultiplication) {
   }
 }
 
-// The fast reader through both ways in: ParseNumberText leaves it by other
-// paths than TryParseNumberText, and the two must read the same.
-bool ReadFast(const std::u16string& text, Extended& value) {
-  const bool ok = TryParseNumberText(text, value);
+// The fast reader against the plain one on one text: both ways into the fast
+// reader (ParseNumberText leaves it by other paths than TryParseNumberText)
+// must read the plain reader's bits, or fail where it fails.
+::testing::AssertionResult ReadsAsThePlainReader(const std::u16string& text, char16_t separator) {
+  auto failure = [&] {
+    return ::testing::AssertionFailure()
+           << "'" << Utf8(text) << "' separator '" << Utf8(std::u16string(1, separator)) << "': ";
+  };
+  Extended plain;
+  const bool plain_ok = ReadNumberTextPlainly(text, separator, plain);
+  Extended quiet;
+  const bool quiet_ok = TryParseNumberText(text, separator, quiet);
+  if (quiet_ok != plain_ok) return failure() << "TryParseNumberText gives " << quiet_ok;
+  if (quiet_ok && quiet != plain) {
+    return failure() << "TryParseNumberText reads " << Hex(quiet) << ", not " << Hex(plain);
+  }
   try {
-    const Extended parsed = ParseNumberText(text);
-    EXPECT_TRUE(ok) << Utf8(text);
-    if (ok) {
-      EXPECT_EQ(parsed, value) << Utf8(text);
+    const Extended parsed = ParseNumberText(text, separator);
+    if (!plain_ok) return failure() << "ParseNumberText reads " << Hex(parsed);
+    if (parsed != plain) {
+      return failure() << "ParseNumberText reads " << Hex(parsed) << ", not " << Hex(plain);
     }
   } catch (const EConvertError&) {
-    EXPECT_FALSE(ok) << Utf8(text);
+    if (plain_ok) return failure() << "ParseNumberText raises EConvertError";
   }
-  return ok;
+  return ::testing::AssertionSuccess();
 }
 
 // Plain decimals take a shortcut; it must read exactly what the general reader
 // reads, and leave everything else to it.
 TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
   std::mt19937_64 random(19);
-  SeparatorScope comma(u',');
   for (int i = 0; i < 200000; ++i) {
     std::u16string text;
     if (random() % 3 == 0) text += u'-';
@@ -431,13 +467,7 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
       text += static_cast<char16_t>(u'0' + random() % 10);
     }
     if (random() % 8 == 0) text += u',';
-    Extended fast, general;
-    const bool fast_ok = ReadFast(text, fast);
-    const bool general_ok = detail::TryParseNumberTextGeneral(text, u',', general);
-    ASSERT_EQ(fast_ok, general_ok) << Utf8(text);
-    if (fast_ok) {
-      ASSERT_EQ(fast, general) << Utf8(text);
-    }
+    ASSERT_TRUE(ReadsAsThePlainReader(text, u','));
   }
 }
 
@@ -446,7 +476,6 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReads) {
 // digits that make every rounding case (all nines carry, fives tie), must read
 // as the general reader reads.
 TEST(NumberTextShortcut, ReadsEveryRunLengthAsTheGeneralReader) {
-  SeparatorScope dot(u'.');
   const std::u16string patterns[] = {
       u"99999999999999999999999999999999", u"18446744073709551615999999999999",
       u"50000000000000000000500000000005", u"31415926535897932384626433832795"};
@@ -457,13 +486,7 @@ TEST(NumberTextShortcut, ReadsEveryRunLengthAsTheGeneralReader) {
           std::u16string text = digits.substr(0, whole);
           if (fraction != 0) text += u'.' + digits.substr(digits.size() - fraction);
           text += tail;
-          Extended fast, general;
-          const bool fast_ok = ReadFast(text, fast);
-          const bool general_ok = detail::TryParseNumberTextGeneral(text, u'.', general);
-          ASSERT_EQ(fast_ok, general_ok) << Utf8(text);
-          if (fast_ok) {
-            ASSERT_EQ(fast, general) << Utf8(text);
-          }
+          ASSERT_TRUE(ReadsAsThePlainReader(text, u'.'));
         }
       }
     }
@@ -477,15 +500,13 @@ TEST(NumberTextShortcut, ReadsEveryRunLengthAsTheGeneralReader) {
 // scaling step, the ends of the range included.
 TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReadsUnderAnySeparator) {
   for (const auto& [separator, text] : {std::pair{u'+', u"+5"}, {u' ', u" 5"}, {u' ', u"  5 "}}) {
-    SeparatorScope scope(separator);
-    EXPECT_EQ(ParseNumberText(text), Extended::FromUInt64(5)) << Utf8(text);
+    EXPECT_EQ(ParseNumberText(text, separator), Extended::FromUInt64(5)) << Utf8(text);
   }
   std::mt19937_64 random(1251);
   const std::u16string separators = u",. +-eE0x";
   const std::u16string pieces[] = {u" ", u"+", u"-", u"e", u"E", u"e-", u"e+", u"x"};
   for (int i = 0; i < 300000; ++i) {
     const char16_t separator = separators[random() % separators.size()];
-    SeparatorScope scope(separator);
     std::u16string text;
     auto digits = [&](std::size_t count) {
       for (std::size_t k = 0; k < count; ++k) text += static_cast<char16_t>(u'0' + random() % 10);
@@ -512,15 +533,7 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReadsUnderAnySeparator) {
           break;
       }
     }
-    Extended fast, general;
-    const bool fast_ok = ReadFast(text, fast);
-    const bool general_ok = detail::TryParseNumberTextGeneral(text, separator, general);
-    ASSERT_EQ(fast_ok, general_ok)
-        << "'" << Utf8(text) << "' separator '" << static_cast<char>(separator) << "'";
-    if (fast_ok) {
-      ASSERT_EQ(fast, general) << "'" << Utf8(text) << "' separator '"
-                               << static_cast<char>(separator) << "'";
-    }
+    ASSERT_TRUE(ReadsAsThePlainReader(text, separator));
   }
 }
 
@@ -530,7 +543,6 @@ TEST(NumberTextShortcut, ReadsWhatTheGeneralReaderReadsUnderAnySeparator) {
 // normalisation.
 TEST(NumberTextWriter, WritesWhatThePlainVersionWrites) {
   std::mt19937_64 random(1518);
-  SeparatorScope comma(u',');
   const auto small = SmallPowersOfTen(), middle = MiddlePowersOfTen();
   for (int i = 0; i < 300000; ++i) {
     Extended v;
@@ -559,37 +571,35 @@ TEST(NumberTextWriter, WritesWhatThePlainVersionWrites) {
         break;
       }
     }
-    ASSERT_EQ(FormatNumberText(v), detail::FormatNumberTextGeneral(v)) << Hex(v);
+    ASSERT_EQ(FormatNumberText(v, u','), detail::FormatNumberTextGeneral(v, u',')) << Hex(v);
   }
 }
 
 TEST(NumberTextRoundTrip, EveryWrittenFiniteValueReadsBack) {
   std::mt19937_64 random(20261215);
   for (char16_t separator : {u',', u'.'}) {
-    SeparatorScope scope(separator);
     for (int i = 0; i < 100000; ++i) {
       const auto field = static_cast<std::uint16_t>(random() % 0x7FFF);
       const std::uint64_t sig = random() | (field != 0 ? 0x8000000000000000ULL : 0);
       const Extended v = Extended::FromBits(static_cast<std::uint16_t>(field | (i & 1) << 15), sig);
-      const std::u16string text = FormatNumberText(v);
+      const std::u16string text = FormatNumberText(v, separator);
       Extended back;
-      ASSERT_TRUE(TryParseNumberText(text, back)) << Hex(v) << " " << Utf8(text);
+      ASSERT_TRUE(TryParseNumberText(text, separator, back)) << Hex(v) << " " << Utf8(text);
       // What comes back carries the 15 digits that were written.
-      EXPECT_EQ(FormatNumberText(back), text) << Hex(v);
+      EXPECT_EQ(FormatNumberText(back, separator), text) << Hex(v);
     }
   }
 }
 
 TEST(NumberTextBadInput, HugeTextsGiveAValueOrOneErrorQuotingAll) {
-  SeparatorScope comma(u',');
   // A few megabytes of leading and fraction zeros: a value.
   std::u16string text =
       u"-" + std::u16string(3'000'000, u'0') + u"," + std::u16string(3'000'000, u'0') + u"1e4999";
-  EXPECT_EQ(ParseNumberText(text), D(-0.0));
+  EXPECT_EQ(ParseNumberText(text, u','), D(-0.0));
   // A few megabytes of digits: one error, quoting all of it.
   std::u16string digits(4'000'000, u'7');
   try {
-    ParseNumberText(digits);
+    ParseNumberText(digits, u',');
     ADD_FAILURE();
   } catch (const EConvertError& e) {
     EXPECT_EQ(e.Message().size(), digits.size() + 38);

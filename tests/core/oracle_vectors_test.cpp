@@ -25,7 +25,6 @@
 namespace reactance {
 namespace {
 
-using testing_support::SeparatorScope;
 using testing_support::U;
 using testing_support::Utf8;
 
@@ -105,15 +104,16 @@ std::string Recompute(const std::string& line) {
     std::string separator, value;
     in >> separator >> value;
     if (separator.size() != 1 || bracket == std::string::npos) return "";
-    SeparatorScope scope(static_cast<char16_t>(separator[0]));
+    const auto separator_char = static_cast<char16_t>(separator[0]);
     if (kind == "read") {
       Extended r;
-      const bool valid = TryParseNumberText(U(text), r);
+      const bool valid = TryParseNumberText(U(text), separator_char, r);
       return kind + " " + separator + " " + (valid ? Hex(r) : "INVALID") + " [" + text + "]";
     }
     const auto v = FromHex(value);
     if (!v) return "";
-    return kind + " " + separator + " " + value + " [" + Utf8(FormatNumberText(*v)) + "]";
+    return kind + " " + separator + " " + value + " [" +
+           Utf8(FormatNumberText(*v, separator_char)) + "]";
   }
   return "";
 }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "reactance/error_report.hpp"
+#include "reactance/errors.hpp"
+#include "reactance/field_port.hpp"
 #include "reactance/units.hpp"
 #include "test_support.hpp"
 
@@ -40,6 +44,70 @@ TEST(ErrorDisplayText, FullStopOnlyAfterACodeUnitAboveTheFullStop) {
   }
   // A lone surrogate at the end is a code unit above "." like any other.
   EXPECT_EQ(ErrorDisplayText(u"x\xD800"), u"x\xD800.");
+}
+
+// The error in flight as both error displays describe it: the calculator's
+// errors by their kind, other standard errors by their type's name, anything
+// else as "Exception" without a message.
+TEST(DescribeError, KindMessageAndWhereItWasRaised) {
+  const auto described = [](auto raise) {
+    try {
+      raise();
+    } catch (...) {
+      return DescribeError(std::current_exception());
+    }
+    return ErrorDescription{};
+  };
+  const ErrorDescription convert = described([] { throw EConvertError::ForText(u"x"); });
+  EXPECT_EQ(convert.kind, u"EConvertError");
+  EXPECT_EQ(convert.message, u"'x' is not a valid floating point value");
+  EXPECT_EQ(convert.address, nullptr);
+  const ErrorDescription raised = described([] { Raise(EOutOfResources(u"none left")); });
+  EXPECT_EQ(raised.kind, u"EOutOfResources");
+  EXPECT_NE(raised.address, nullptr);
+  const ErrorDescription range = described([] { FieldOrThrow("Edit13"); });
+  EXPECT_EQ(range.kind, u"std::out_of_range");
+  EXPECT_EQ(range.message, u"no such field: Edit13");
+  const ErrorDescription other = described([] { throw 7; });
+  EXPECT_EQ(other.kind, u"Exception");
+  EXPECT_EQ(other.message, u"");
+  EXPECT_EQ(ErrorDisplayTextFor(std::make_exception_ptr(EZeroDivide())),
+            u"Floating point division by zero.");
+}
+
+// An error that says where it was raised is put in this program's own file;
+// one that does not, at the fallback address.
+TEST(DescribeError, StartupFailureTextLocatesTheRaisingCode) {
+  std::exception_ptr error;
+  try {
+    Raise(EOutOfResources(u"none left"));
+  } catch (...) {
+    error = std::current_exception();
+  }
+  const std::u16string text = StartupFailureTextFor(error, nullptr, u"fallback");
+  EXPECT_EQ(text.rfind(u"Exception EOutOfResources in module ", 0), 0u) << Utf8(text);
+  EXPECT_EQ(text.find(u"fallback"), std::u16string::npos) << Utf8(text);
+  EXPECT_NE(text.find(u"core_tests"), std::u16string::npos) << Utf8(text);
+  EXPECT_TRUE(text.ends_with(u".\nnone left.\n")) << Utf8(text);
+}
+
+TEST(CentredOnDesktop, HalvesRoundedTowardsZeroAndNeverOffTheTopLeft) {
+  EXPECT_EQ(CentredOnDesktop(0, 0, 800, 800, 406, 134), (WindowPosition{197, 333}));
+  EXPECT_EQ(CentredOnDesktop(0, 0, 801, 801, 407, 135), (WindowPosition{197, 333}));
+  // A desktop that starts left of and above the primary screen.
+  EXPECT_EQ(CentredOnDesktop(-1280, -100, 3200, 1200, 400, 200), (WindowPosition{120, 400}));
+  // A window larger than the desktop keeps its top-left corner on it.
+  EXPECT_EQ(CentredOnDesktop(-10, 20, 300, 200, 406, 234), (WindowPosition{-10, 20}));
+}
+
+TEST(ShowsHint, OnlyTheFirstNineFields) {
+  for (int i = 1; i <= 12; ++i) {
+    const std::string name = "Edit" + std::to_string(i);
+    EXPECT_EQ(ShowsHint(name), i <= 9) << name;
+  }
+  EXPECT_FALSE(ShowsHint("ComboBox1"));
+  EXPECT_FALSE(ShowsHint("Button1"));
+  EXPECT_FALSE(ShowsHint("Edit01"));
 }
 
 TEST(StartupFailureText, KindModuleEightHexDigitsAndMessage) {

@@ -27,16 +27,10 @@ std::u16string ConvertMessage(std::u16string_view text) {
   return message;
 }
 
+// The texts of these tests are written with the separator ",".
 class SeparatorComma : public ::testing::Test {
  protected:
-  void SetUp() override {
-    saved_ = DecimalSeparator();
-    SetDecimalSeparator(u',');
-  }
-  void TearDown() override { SetDecimalSeparator(saved_); }
-
- private:
-  char16_t saved_ = u'.';
+  static constexpr char16_t kSeparator = u',';
 };
 
 // The first worked example (100 нФ, 50 Гц, Ом) with one field replaced.
@@ -62,6 +56,7 @@ TEST_P(HugeAndHostileTexts, CalcXcGivesItsDefinedOutcome) {
   const std::u16string capacitance = c.capacitance ? c.capacitance() : Text(u"100");
   const std::u16string frequency = c.frequency ? c.frequency() : Text(u"50");
   TMemoryPort port;
+  port.SetDecimalSeparator(kSeparator);
   port.SetText("Edit1", capacitance);
   port.SetText("ComboBox1", c.capacitance_unit ? c.capacitance_unit() : Text(units::kNanofarad));
   port.SetText("Edit2", frequency);
@@ -210,7 +205,8 @@ TEST_F(SeparatorComma, HugeTextsOfEachShapeReadOrFailAtEverySize) {
   for (const Shape& shape : shapes) {
     for (std::size_t n = 1u << 19; n <= (8u << 20); n <<= 2) {
       Extended value;
-      EXPECT_EQ(TryParseNumberText(shape.make(n), value), shape.valid) << shape.name << " " << n;
+      EXPECT_EQ(TryParseNumberText(shape.make(n), kSeparator, value), shape.valid)
+          << shape.name << " " << n;
     }
   }
 }

@@ -81,7 +81,7 @@ class MainWindowTest : public QObject {
  private slots:
   void initTestCase() {
     UseNumericLocale("ru_RU.UTF-8");
-    QCOMPARE(reactance::DecimalSeparator(), u',');
+    QCOMPARE(reactance::RegionalDecimalSeparator(), u',');
   }
 
   void init() {
@@ -700,14 +700,14 @@ class MainWindowTest : public QObject {
 
   void decimalSeparatorFollowsTheLocale() {
     UseNumericLocale("C");
-    QCOMPARE(reactance::DecimalSeparator(), u'.');
+    QCOMPARE(form_->DecimalSeparator(), u'.');
     Enter(Edit(1), "100.0");
     Enter(Edit(2), "50");
     QTest::mouseClick(Button(1), Qt::LeftButton);
     QCOMPARE(Edit(4)->text(), QStringLiteral("31830988.6183791"));
     // Back under ",": the "." is no longer a separator.
     UseNumericLocale("ru_RU.UTF-8");
-    QCOMPARE(reactance::DecimalSeparator(), u',');
+    QCOMPARE(form_->DecimalSeparator(), u',');
     const SeenBox seen = WithModalBox([&] { QTest::mouseClick(Button(1), Qt::LeftButton); });
     QCOMPARE(seen.text, QStringLiteral("'100.0' is not a valid floating point value."));
   }

@@ -208,8 +208,9 @@ class SessionTest : public QObject {
  private slots:
   void initTestCase() {
     g_previous_handler = qInstallMessageHandler(QuietHandler);
-    QCOMPARE(reactance::DecimalSeparator(), u',');
+    QCOMPARE(reactance::RegionalDecimalSeparator(), u',');
     form_ = std::make_unique<TForm4>();
+    QCOMPARE(form_->DecimalSeparator(), u',');
     reactance::ui::Application()->SetMainForm(form_.get());
     CreateAboutWindow(form_.get());
     form_->show();

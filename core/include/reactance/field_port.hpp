@@ -20,6 +20,14 @@ class TFieldPort {
   virtual void EnableField(std::string_view name) = 0;
   // Shows the text and returns once the user has dismissed it.
   virtual void ShowPrompt(std::u16string_view text) = 0;
+
+  // The decimal separator of the window's number texts, which the
+  // calculations read and write with: each window or request holds its own.
+  char16_t DecimalSeparator() const noexcept { return separator_; }
+  void SetDecimalSeparator(char16_t separator) noexcept { separator_ = separator; }
+
+ private:
+  char16_t separator_ = u'.';
 };
 
 // A field or selector, by control name.
@@ -28,6 +36,10 @@ struct FieldId {
   int number = 0;         // 1..12
 };
 std::optional<FieldId> FieldByName(std::string_view name) noexcept;
+// The same for a name a window's code asks for: any other name is a
+// programming error, std::out_of_range "no such field: NAME".
+FieldId FieldOrThrow(std::string_view name);
+[[noreturn]] void ThrowNoSuchField(std::string_view name);
 
 struct PortEffect {
   enum class Kind { kWriteField, kEnableField, kShowPrompt };

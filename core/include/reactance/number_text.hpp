@@ -2,6 +2,8 @@
 // becomes the text a field shows. Both follow fixed rules to the last digit.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,10 +12,10 @@
 
 namespace reactance {
 
-// The one decimal separator both conversions use, "." until someone sets it.
-// Each conversion reads it when it is called.
-void SetDecimalSeparator(char16_t separator) noexcept;
-char16_t DecimalSeparator() noexcept;
+// Every reading and writing is given its decimal separator by the caller: the
+// port it works for holds it (TFieldPort::DecimalSeparator), so that no two
+// windows or requests can see each other's.
+
 // The separator a regional decimal symbol stands for: the symbol itself when it
 // is exactly one character, else ".".
 char16_t SeparatorForSymbol(std::u16string_view symbol) noexcept;
@@ -22,29 +24,70 @@ char16_t SeparatorForSymbol(std::u16string_view symbol) noexcept;
 // The process's own LC_NUMERIC setting is left as it was.
 char16_t RegionalDecimalSeparator();
 
+namespace detail {
+// Whole numbers of up to three digits, the most common field texts, are read
+// where they are asked for, without a call: false for any other text.
+constexpr bool ReadShortWholeNumber(std::u16string_view text, Extended& value) noexcept {
+  if (text.size() - 1 >= 3) return false;
+  std::uint32_t whole = 0;
+  for (const char16_t c : text) {
+    const unsigned digit = static_cast<unsigned>(c) - u'0';
+    if (digit > 9) return false;
+    whole = whole * 10 + digit;
+  }
+  value = Extended::FromUInt64(whole);
+  return true;
+}
+// What the reader does with a text that is not a number: ParseNumberText's
+// raises EConvertError, TryParseNumberText's gives a NaN, which no reading
+// gives otherwise.
+struct RaiseError;
+struct GiveNotANumber;
+// The one reader of every other text, made for each of the two (in
+// number_reader.cpp): up to kLongestShortText code units a text is first tried
+// the short way; a longer one more often than not has more digits than an
+// integer holds exactly, and goes straight to the full reader.
+inline constexpr std::size_t kLongestShortText = 24;
+template <class OnError>
+Extended ReadShortText(std::u16string_view text, char16_t separator);
+template <class OnError>
+Extended ReadLongText(std::u16string_view text, char16_t separator);
+template <class OnError>
+inline Extended ReadNumberText(std::u16string_view text, char16_t separator) {
+  Extended value;
+  if (ReadShortWholeNumber(text, value)) return value;
+  return text.size() > kLongestShortText ? ReadLongText<OnError>(text, separator)
+                                         : ReadShortText<OnError>(text, separator);
+}
+}  // namespace detail
+
 // Reads a number text; throws EConvertError quoting the text when it is not one.
-Extended ParseNumberText(std::u16string_view text);
+inline Extended ParseNumberText(std::u16string_view text, char16_t separator) {
+  return detail::ReadNumberText<detail::RaiseError>(text, separator);
+}
 // The same without throwing: false for an invalid text (value left untouched).
-bool TryParseNumberText(std::u16string_view text, Extended& value) noexcept;
+inline bool TryParseNumberText(std::u16string_view text, char16_t separator,
+                               Extended& value) noexcept {
+  const Extended reading = detail::ReadNumberText<detail::GiveNotANumber>(text, separator);
+  if (reading.IsNaN()) return false;
+  value = reading;
+  return true;
+}
 
 namespace detail {
-// The reader done the plain way, digit by digit through the general
-// operations, for tests that hold the fast reader to the same results.
-bool TryParseNumberTextGeneral(std::u16string_view text, char16_t separator,
-                               Extended& value) noexcept;
 // The writer done the plain way, through the general operations and digit by
-// digit, for tests that hold the fast writer to the same results.
-std::u16string FormatNumberTextGeneral(const Extended& value);
+// digit: the fast writer's fallback, and what tests hold it to.
+std::u16string FormatNumberTextGeneral(const Extended& value, char16_t separator);
 }  // namespace detail
 
 // Writes a value in general format with at most 15 significant digits.
-std::u16string FormatNumberText(const Extended& value);
+std::u16string FormatNumberText(const Extended& value, char16_t separator);
 
 // The same text in a buffer of the caller's, for writing without a string of
 // its own; the longest text, "-1,23456789012346E-4932", has 23 characters.
 class NumberText {
  public:
-  explicit NumberText(const Extended& value) noexcept;
+  NumberText(const Extended& value, char16_t separator) noexcept;
   NumberText() noexcept = default;  // the empty text
   std::u16string_view View() const noexcept { return {chars_, size_}; }
 

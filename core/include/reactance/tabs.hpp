@@ -3,6 +3,7 @@
 // the tests all name a tab's fields from here.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -44,6 +45,23 @@ inline constexpr Tab kTabs[] = {
      {"Edit12", "ComboBox4"},
      "Button4",
      kCalculations[3]},
+};
+
+// A click on the button of tab `index` (0..3): the tab's calculation, run on
+// the window.
+inline void ClickCalculateButton(std::size_t index, TFieldPort& port) {
+  kTabs[index].calculation.run(port);
+}
+
+// The main window of every front-end as the calculations see it: its port, and
+// its four buttons' click handlers, each of which runs its tab's calculation
+// with the window as the port.
+class TCalculatorForm : public TFieldPort {
+ public:
+  void Button1Click() { ClickCalculateButton(0, *this); }
+  void Button2Click() { ClickCalculateButton(1, *this); }
+  void Button3Click() { ClickCalculateButton(2, *this); }
+  void Button4Click() { ClickCalculateButton(3, *this); }
 };
 
 // The tab whose calculation has this name ("CalcXc"...), or null.

@@ -65,6 +65,23 @@ std::u16string ErrorDisplayText(std::u16string_view message);
 std::u16string StartupFailureText(std::u16string_view kind, std::u16string_view module,
                                   std::uint64_t offset, std::u16string_view message);
 
+// Where the main window's outer rectangle (client area and frame) goes when it
+// is first shown: centred on the desktop, the rectangle that spans all
+// screens, each half rounded towards zero, and never left of or above the
+// desktop.
+struct WindowPosition {
+  int left = 0;
+  int top = 0;
+  friend bool operator==(const WindowPosition&, const WindowPosition&) = default;
+};
+WindowPosition CentredOnDesktop(int desktop_left, int desktop_top, int desktop_width,
+                                int desktop_height, int outer_width, int outer_height) noexcept;
+
+// Whether a control of the main window shows its hint: only the fields Edit1
+// to Edit9 switch their hint display on; every other control takes the
+// window's, which is off.
+bool ShowsHint(std::string_view control_name) noexcept;
+
 // What a unit selector's edit part holds: its text, the list's selected item
 // (-1 for none) and the selection, which is the caret alone when its length is 0.
 struct SelectorEdit {
