@@ -86,13 +86,16 @@ done
 
 # SIGTERM (and SIGHUP) at random moments of a 3-million-line batch, its output
 # into a file or a pipe: whatever came out ends with a whole answer, and the
-# driver ends by the signal (143 and 129 in the shell).
+# driver ends by the signal (143 and 129 in the shell). Half the signals come
+# at a moment counted from the start, half from the first answer, so that
+# however slow the machine (or an emulator) most come mid-batch.
 mkfifo "$work/fifo"
 mid_batch=0
 for run in $(seq 1 22); do
   signal=TERM
   [ "$run" -le 20 ] || signal=HUP
   delay=$(printf '0.%03d' $((10 + RANDOM % 490)))
+  rm -f "$work/out"
   if [ $((run % 2)) = 0 ]; then
     cat "$work/fifo" >"$work/out" &
     reader=$!
@@ -105,6 +108,12 @@ for run in $(seq 1 22); do
     yes "$request" 2>/dev/null | head -n 3000000 | "${cli[@]}" --batch >"$work/out" 2>"$work/err" &
   fi
   pid=$!
+  if [ $((run % 4)) -ge 2 ]; then
+    for _ in $(seq 1 3000); do
+      [ ! -s "$work/out" ] || break
+      sleep 0.01
+    done
+  fi
   sleep "$delay"
   kill -"$signal" "$pid" 2>/dev/null || true
   status=0
