@@ -74,7 +74,11 @@ class InputBuffer : public std::streambuf {
       if (got == 0) return traits_type::eof();
       if (errno == EINTR) continue;
 #if !defined(_WIN32)
-      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd_, POLLIN)) continue;
+      // Nothing there yet on a non-blocking descriptor: wait as a blocking read
+      // would (with a wake-up descriptor, the wait above does it).
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && (wake_fd_ >= 0 || WaitFor(fd_, POLLIN))) {
+        continue;
+      }
 #endif
       throw std::runtime_error(std::strerror(errno));
     }
