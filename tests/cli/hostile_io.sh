@@ -71,6 +71,29 @@ input_fd=${driver[1]}
 exec {input_fd}>&-
 wait "$driver_pid" || fail "co-process: exit status $?"
 
+# A stop signal while the driver waits for its next request ends it at once,
+# its answers given.
+mkfifo "$work/requests-fifo"
+"${cli[@]}" --batch <"$work/requests-fifo" >"$work/out" 2>"$work/err" &
+pid=$!
+exec {writer}>"$work/requests-fifo"
+echo "$request" >&"$writer"
+sleep 0.5
+kill -TERM "$pid"
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+  kill -KILL "$pid"
+  fail "SIGTERM while waiting for input: still running after 5 s"
+fi
+status=0
+wait "$pid" || status=$?
+exec {writer}>&-
+expect_status "SIGTERM while waiting for input" 143 "$status"
+[ "$(cat "$work/out")" = "$answer" ] || fail "SIGTERM while waiting for input: $(head -c 300 "$work/out")"
+
 # Unicode line breaks in a text come back escaped, so no reader splits the answer.
 printf '{"op":"parse","text":"\u2028\xe2\x80\xa9\xc2\x85"}\n' | "${cli[@]}" --batch >"$work/out"
 printf '%s\n' '{"error":{"kind":"EConvertError","message":"'"'"'\u2028\u2029\u0085'"'"' is not a valid floating point value"}}' \
