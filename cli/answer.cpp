@@ -47,7 +47,7 @@ void AppendJsonString(std::u16string_view text, std::string& out) {
         out += "\\t";
         break;
       default:
-        if (cp < 0x20) {
+        if (cp < 0x20 || cp == 0x85 || cp == 0x2028 || cp == 0x2029) {
           AppendCodeUnitEscape(cp, out, /*lower=*/true);
         } else {
           AppendUtf8(cp, out);
@@ -63,11 +63,15 @@ void AppendJsonString(std::string_view ascii, std::string& out) {
   out += '"';
 }
 
-void AppendJsonError(const Failure& error, std::string& out) {
+void AppendJsonError(const Failure& error, std::string& out, Messages messages) {
   out += "{\"kind\":";
   AppendJsonString(std::string_view(error.kind), out);
   out += ",\"message\":";
-  AppendJsonString(ShortenedMessage(error.message), out);
+  if (messages == Messages::kShortened) {
+    AppendJsonString(ShortenedMessage(error.message), out);
+  } else {
+    AppendJsonString(std::u16string_view(error.message), out);
+  }
   out += '}';
 }
 
@@ -149,7 +153,7 @@ void AppendEscaped(std::u16string_view text, std::string& out) {
   });
 }
 
-void AppendText(const Outcome& outcome, std::string& out) {
+void AppendText(const Outcome& outcome, std::string& out, Messages messages) {
   switch (outcome.shape) {
     case Outcome::Shape::kFailure:
       break;
@@ -188,12 +192,16 @@ void AppendText(const Outcome& outcome, std::string& out) {
   if (outcome.error) {
     out += outcome.error->kind;
     out += ": ";
-    AppendEscaped(ShortenedMessage(outcome.error->message), out);
+    if (messages == Messages::kShortened) {
+      AppendEscaped(ShortenedMessage(outcome.error->message), out);
+    } else {
+      AppendEscaped(outcome.error->message, out);
+    }
     out += '\n';
   }
 }
 
-void AppendJson(const Outcome& outcome, std::string& out) {
+void AppendJson(const Outcome& outcome, std::string& out, Messages messages) {
   switch (outcome.shape) {
     case Outcome::Shape::kCalculation:
       out += "{\"effects\":[";
@@ -220,7 +228,7 @@ void AppendJson(const Outcome& outcome, std::string& out) {
       }
       out += "],\"error\":";
       if (outcome.error) {
-        AppendJsonError(*outcome.error, out);
+        AppendJsonError(*outcome.error, out, messages);
       } else {
         out += "null";
       }
@@ -240,7 +248,7 @@ void AppendJson(const Outcome& outcome, std::string& out) {
       return;
     case Outcome::Shape::kFailure:
       out += "{\"error\":";
-      AppendJsonError(*outcome.error, out);
+      AppendJsonError(*outcome.error, out, messages);
       out += '}';
       return;
   }

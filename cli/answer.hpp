@@ -51,17 +51,23 @@ inline constexpr std::string_view kRefusedSeparatorMessage =
 // digits, gives a BadRequest failure. std::bad_alloc passes through.
 Outcome Answer(const Request& request, char16_t default_separator);
 
-// An error message as it goes out: a message longer than a few hundred
+// An error message shortened for people: a message longer than a few hundred
 // characters (a conversion error quoting a huge text) keeps its start and its
 // end and says how much was left out.
 std::u16string ShortenedMessage(std::u16string_view message);
 
+// How error messages go out: whole by default, for the answers are data for
+// scripts; shortened on request, for people reading them.
+enum class Messages { kWhole, kShortened };
+
 // The plain-text form: one line per effect ("WriteField NAME TEXT",
 // "EnableField NAME", "ShowPrompt TEXT"), "HEX TEXT" for parse, "TEXT" for
 // format, and "KIND: MESSAGE" for an error. Texts go through AppendEscaped.
-void AppendText(const Outcome& outcome, std::string& out);
-// The JSON form, on one line without its line feed.
-void AppendJson(const Outcome& outcome, std::string& out);
+void AppendText(const Outcome& outcome, std::string& out, Messages messages = Messages::kWhole);
+// The JSON form, on one line without its line feed. Besides what JSON must
+// escape, U+0085, U+2028 and U+2029 are escaped: readers that split on every
+// Unicode line break would otherwise see the line end inside a string.
+void AppendJson(const Outcome& outcome, std::string& out, Messages messages = Messages::kWhole);
 
 // UTF-8 with each backslash doubled and each control character (U+0000-U+001F,
 // U+007F-U+009F, U+2028, U+2029) written \uHHHH, so that no text can break a

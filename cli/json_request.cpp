@@ -33,6 +33,23 @@ class JsonReader {
   }
   bool AtEnd() noexcept { return Peek() == '\0'; }
 
+  // Whether the whole text is UTF-8 by the rules strings are read with.
+  static bool IsUtf8(std::string_view text) {
+    JsonReader reader(text);
+    std::u16string scratch;  // at most a surrogate pair at a time
+    while (reader.p_ != reader.end_) {
+      const auto c = static_cast<unsigned char>(*reader.p_++);
+      if (c < 0x80) continue;
+      try {
+        reader.Utf8Sequence(c, scratch);
+      } catch (const SyntaxError&) {
+        return false;
+      }
+      scratch.clear();
+    }
+    return true;
+  }
+
   // A string, decoded into UTF-16 code units.
   void String(std::u16string& out) {
     Expect('"');
@@ -318,7 +335,9 @@ ParsedRequest ParseJsonRequest(std::string_view line) {
     }
     if (!reader.AtEnd()) throw SyntaxError{};
   } catch (const SyntaxError&) {
-    parsed.error = "not a JSON object on one line";
+    // JSON is UTF-8 by definition; a line that is not fails for that first.
+    parsed.error =
+        JsonReader::IsUtf8(line) ? "not a JSON object on one line" : "a request line is not UTF-8";
     return parsed;
   }
 

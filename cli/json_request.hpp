@@ -18,6 +18,7 @@ struct ParsedRequest {
 // The line must hold one JSON text (RFC 8259, strict UTF-8) and nothing else.
 // String escapes are UTF-16 code units, so a field text may hold any code unit
 // a window field can. Keys must not repeat, at the top or inside "fields".
+// A line that is not UTF-8 is refused as such rather than as malformed JSON.
 ParsedRequest ParseJsonRequest(std::string_view line);
 
 }  // namespace reactance::cli

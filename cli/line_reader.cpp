@@ -15,8 +15,14 @@ std::unique_ptr<char[]> NewBuffer(std::size_t size) {
 }
 }  // namespace
 
-LineReader::LineReader(std::istream& in, std::size_t max_line, std::ostream& flush)
-    : in_(in), flush_(flush), max_line_(max_line), buffer_(NewBuffer(kChunk)), capacity_(kChunk) {}
+LineReader::LineReader(std::istream& in, std::size_t max_line, std::ostream& flush,
+                       const volatile std::sig_atomic_t* stop)
+    : in_(in),
+      flush_(flush),
+      max_line_(max_line),
+      stop_(stop),
+      buffer_(NewBuffer(kChunk)),
+      capacity_(kChunk) {}
 
 std::size_t LineReader::Fill(char* to, std::size_t room) {
   if (at_end_) return 0;
@@ -43,6 +49,7 @@ std::size_t LineReader::Fill(char* to, std::size_t room) {
 
 LineReader::Result LineReader::Next(std::string_view& line) {
   for (;;) {
+    if (stop_ && *stop_) return Result::kEnd;
     if (begin_ != end_) {
       // Only the bytes not yet searched: a long line arrives in many pieces.
       const char* start = buffer_.get() + begin_;

@@ -2,6 +2,7 @@
 // passed over as it streams by, never held whole in memory.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <istream>
 #include <memory>
@@ -16,8 +17,10 @@ class LineReader {
 
   // `flush` is flushed whenever reading would wait for more input, so that a
   // program on the other end of a pipe gets each answer before it must send
-  // its next request.
-  LineReader(std::istream& in, std::size_t max_line, std::ostream& flush);
+  // its next request. Once `*stop` is set (it may be null), the input ends
+  // where it stands: an unfinished line is dropped, not taken for a last line.
+  LineReader(std::istream& in, std::size_t max_line, std::ostream& flush,
+             const volatile std::sig_atomic_t* stop = nullptr);
 
   // The next line without its line feed; valid until the next call. kTooLong
   // and kNoMemory stand for a line that was read past and dropped.
@@ -32,6 +35,7 @@ class LineReader {
   std::istream& in_;
   std::ostream& flush_;
   std::size_t max_line_;
+  const volatile std::sig_atomic_t* stop_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0, begin_ = 0, end_ = 0;
   std::size_t scanned_ = 0;  // where the search for the next line feed goes on

@@ -1,6 +1,7 @@
 // The driver's --batch handling with random input: every line gets exactly one
-// answer, each answer is one JSON object, error texts stay short, and a line
-// is refused as malformed exactly when an independent JSON parser refuses it.
+// answer, each answer is one JSON object no longer than its line allows, and a
+// line is refused as malformed exactly when an independent JSON parser refuses
+// it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,7 @@ using reactance::fuzz::Check;
 namespace {
 
 constexpr std::string_view kNotJson = "not a JSON object on one line";
+constexpr std::string_view kNotUtf8 = "a request line is not UTF-8";
 
 // The code unit a \uXXXX escape at i stands for, or -1 when none starts there.
 int EscapedUnitAt(std::string_view line, std::size_t i) {
@@ -62,8 +64,9 @@ bool EscapesLoneSurrogate(std::string_view line) {
   return false;
 }
 
-nlohmann::json CheckedAnswer(std::string_view answer) {
-  Check(answer.size() < 8192, "an answer stays short");
+// Messages quote field texts whole; escaping at most triples a byte of the line.
+nlohmann::json CheckedAnswer(std::string_view answer, std::size_t line_size) {
+  Check(answer.size() < 8192 + 3 * line_size, "an answer is bounded by its line");
   for (char c : answer) Check(static_cast<unsigned char>(c) >= 0x20, "no raw control character");
   const nlohmann::json parsed = nlohmann::json::parse(answer, nullptr, false);
   Check(!parsed.is_discarded() && parsed.is_object(), "each answer is a JSON object");
@@ -89,15 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "one answer a line");
   for (std::size_t start = 0; start < answers.size();) {
     const std::size_t end = answers.find('\n', start);
-    CheckedAnswer(std::string_view(answers).substr(start, end - start));
+    CheckedAnswer(std::string_view(answers).substr(start, end - start), 80);
     start = end + 1;
   }
 
   // The first line alone, without a limit, against the reference parser.
   const std::string_view line = std::string_view(input).substr(0, input.find('\n'));
-  const nlohmann::json answer = CheckedAnswer(reactance::cli::AnswerBatchLine(line, u','));
+  const nlohmann::json answer =
+      CheckedAnswer(reactance::cli::AnswerBatchLine(line, u','), line.size());
   const bool refused_as_malformed = answer.contains("error") && answer["error"].is_object() &&
-                                    answer["error"].value("message", "") == kNotJson;
+                                    (answer["error"].value("message", "") == kNotJson ||
+                                     answer["error"].value("message", "") == kNotUtf8);
   bool reference_accepts = false;
   // A number beyond the double range is valid JSON that the reference cannot
   // hold; either answer is right for it.

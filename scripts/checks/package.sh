@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package with CPack from the build folder given as $1 and
 # checks it without installing it: exactly the expected files, the declared
-# dependencies, the desktop files as the validators see them inside it, and
-# lintian's verdict, where any error or warning fails.
+# dependencies, the desktop files as the validators see them inside it,
+# lintian's verdict, where any error or warning fails, and hardening-check's on
+# both programs.
 # scripts/clean-root-install.sh goes further and installs it into a fresh
 # Debian root (slow, needs a Debian mirror).
 set -euo pipefail
@@ -16,6 +17,7 @@ require dpkg-deb dpkg
 require desktop-file-validate desktop-file-utils
 require appstreamcli appstream
 require lintian lintian
+require hardening-check devscripts
 
 out="$build/package"
 rm -rf "$out"
@@ -97,6 +99,37 @@ if ! lintian --info --fail-on error,warning --display-level '>=warning' "$deb" >
   cat "$out/lintian.txt"
   problems=1
 fi
+
+# Both programs as installed, by Debian's hardening check. A program carries
+# the control-flow protection mark only when every object linked into it does,
+# the C library's start files included; where those have none (Debian 12: not
+# one program of the distribution's own is marked), each object of ours must
+# carry the mark instead. Where the compiler has no such protection (outside
+# x86) there is nothing to check.
+hardening_options=()
+if [ "$(build_setting "$build" REACTANCE_CXX_HAS_fcf_protection)" != 1 ]; then
+  hardening_options=(--nocfprotection)
+else
+  compiler=$(build_setting "$build" CMAKE_CXX_COMPILER)
+  if ! readelf -n "$("$compiler" -print-file-name=Scrt1.o)" | grep -q 'x86 feature: IBT, SHSTK'; then
+    hardening_options=(--nocfprotection)
+    objects=0
+    while IFS= read -r -d '' object; do
+      objects=$((objects + 1))
+      readelf -n "$object" | grep -q 'x86 feature: IBT, SHSTK' ||
+        { say "no control-flow protection in ${object#"$build"/}"; problems=1; }
+    done < <(find "$build/core" "$build/cli" "$build/ui" -name '*.o' -print0 2>/dev/null)
+    [ "$objects" -gt 0 ] || { say "no objects to check for control-flow protection"; problems=1; }
+    say "the C library's start files carry no control-flow mark; $objects objects of ours checked instead"
+  fi
+fi
+for program in reactance reactance-cli; do
+  [ -f "$tree/usr/bin/$program" ] || continue
+  if ! hardening-check "${hardening_options[@]}" "$tree/usr/bin/$program" >"$out/hardening-$program.txt" 2>&1; then
+    cat "$out/hardening-$program.txt"
+    problems=1
+  fi
+done
 
 [ $problems -eq 0 ] || fail "$deb"
 say "$(basename "$deb") holds ${#expected[@]} files; Depends: $depends"

@@ -119,6 +119,7 @@ TEST(Driver, UsageErrorsExitWithTwoAndOneLineOnStderr) {
       {"--max-line=0", "--batch"},
       {"--max-line=12k", "--batch"},
       {"CalcXc", "Edit1\n=1"},
+      {"CalcXc", "Edit1=1", "Edit2=50", "Edit1=100"},
   };
   for (const auto& args : cases) {
     const Outcome o = Drive(args);
@@ -128,11 +129,22 @@ TEST(Driver, UsageErrorsExitWithTwoAndOneLineOnStderr) {
   }
 }
 
+TEST(Driver, RepeatedFieldIsRefusedInBothModes) {
+  const Outcome o = Drive({"CalcXc", "Edit1=1", "Edit1=100", "Edit2=50"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "reactance-cli: duplicate field name: Edit1\n");
+  EXPECT_EQ(
+      AnswerBatchLine(R"({"op":"CalcXc","fields":{"Edit1":"1","Edit1":"100","Edit2":"50"}})", u'.'),
+      R"({"error":{"kind":"BadRequest","message":"duplicate field name: Edit1"}})");
+  // A field and its unit selector are two fields.
+  EXPECT_EQ(Drive({"CalcXc", "Edit1=1", "ComboBox1=пФ", "Edit2=50"}).status, 0);
+}
+
 TEST(Driver, HelpAndVersion) {
   const std::string help = Drive({"--help"}).out;
   for (const char* part :
-       {"reactance-cli [OPTION]... CALC", "--separator=C", "--max-line=N", "\\uHHHH",
-        "3 the output could not be written",
+       {"reactance-cli [OPTION]... CALC", "--separator=C", "--max-line=N", "--short-messages",
+        "\\uHHHH", "3 the output could not be written",
         "CalcL   Edit10 ComboBox12, Edit11 ComboBox8 -> result Edit12 ComboBox4"}) {
     EXPECT_NE(help.find(part), std::string::npos) << part;
   }
@@ -250,25 +262,69 @@ TEST(Driver, BatchLineLimitAndHugeTexts) {
   EXPECT_EQ(o.out, answer + "\n" + too_long + "\n" + answer + "\n" + too_long + "\n" + answer +
                        "\n" + too_long + "\n" + answer + "\n");
 
-  // A megabyte text is quoted by its start and end only.
-  const std::string text(1000000, '7');
-  const std::string quoted = AnswerBatchLine(R"({"op":"parse","text":"x)" + text + "\"}", u'.');
-  EXPECT_LT(quoted.size(), 1000u);
-  EXPECT_NE(quoted.find("'x777"), std::string::npos);
-  EXPECT_NE(quoted.find("(999719 characters left out)"), std::string::npos) << quoted;
-  EXPECT_NE(quoted.find("777' is not a valid floating point value\"}}"), std::string::npos);
+  // A megabyte text is quoted whole: the answer is data, the line limit bounds it.
+  std::string text(1000001, '7');
+  text[0] = 'x';
+  EXPECT_EQ(AnswerBatchLine(R"({"op":"parse","text":")" + text + "\"}", u'.'),
+            R"({"error":{"kind":"EConvertError","message":"')" + text +
+                R"(' is not a valid floating point value"}})");
+}
+
+TEST(Driver, MessagesComeWholeUnlessShortenedOnRequest) {
+  // A 10,000-character field text, with a character outside the BMP where a
+  // shortening would cut.
+  const std::string text = std::string(238, '1') + "\xF0\x9F\x98\x80" + std::string(9761, '2');
+  const std::string message = "'" + text + "' is not a valid floating point value";
+  const std::string field = "Edit1=" + text;
+  const Outcome args = Drive({"CalcXc", field.c_str(), "Edit2=50"});
+  EXPECT_EQ(args.status, 1);
+  EXPECT_EQ(args.out, "EConvertError: " + message + "\n");
+  const std::string line = R"({"op":"CalcXc","fields":{"Edit1":")" + text + R"(","Edit2":"50"}})";
+  const std::string whole =
+      R"({"effects":[],"error":{"kind":"EConvertError","message":")" + message + "\"}}";
+  EXPECT_EQ(AnswerBatchLine(line, u'.'), whole);
+  EXPECT_EQ(Drive({"--batch"}, line + "\n").out, whole + "\n");
+
+  // --short-messages keeps the start and the end, whole characters only.
+  const std::string shortened = message.substr(0, 239) +
+                                "\u2026 (9720 characters left out) \u2026" +
+                                message.substr(message.size() - 80);
+  const Outcome short_args = Drive({"--short-messages", "CalcXc", field.c_str(), "Edit2=50"});
+  EXPECT_EQ(short_args.out, "EConvertError: " + shortened + "\n");
+  EXPECT_EQ(Drive({"--short-messages", "--batch"}, line + "\n").out,
+            R"({"effects":[],"error":{"kind":"EConvertError","message":")" + shortened + "\"}}\n");
+}
+
+TEST(Driver, JsonAnswersEscapeUnicodeLineBreaks) {
+  // Raw and escaped in the request alike; other characters beyond ASCII stay as they are.
+  EXPECT_EQ(
+      AnswerBatchLine("{\"op\":\"parse\",\"text\":\"\xE2\x80\xA8\\u2029\xC2\x85\xC2\xA0\xE2\x80\xA7"
+                      "\xE2\x80\xAA\xD0\x96\\u007f\"}",
+                      u'.'),
+      "{\"error\":{\"kind\":\"EConvertError\",\"message\":\"'"
+      "\\u2028\\u2029\\u0085\xC2\xA0\xE2\x80\xA7"
+      "\xE2\x80\xAA\xD0\x96\x7F' is not a valid floating point value\"}}");
 }
 
 TEST(Driver, JsonRequestsAreReadStrictly) {
   const std::string not_json =
       R"({"error":{"kind":"BadRequest","message":"not a JSON object on one line"}})";
-  for (const char* line : {R"({"op":"parse","text":"1",})", R"({"op":"parse","text":"1"} x)",
-                           R"({"op":"parse","text":'1'})", R"({"op":"parse","text":"\x"})",
-                           R"({"op":"parse","text":"1","n":01})", R"({"op":"parse","n":[1,]})",
-                           "{\"op\":\"parse\",\"text\":\"\xC0\xB1\"}",      // overlong UTF-8
-                           "{\"op\":\"parse\",\"text\":\"\xED\xA0\x80\"}",  // encoded surrogate
-                           "{\"op\":\"parse\",\"text\":\"1\t\"}"}) {
+  for (const char* line :
+       {R"({"op":"parse","text":"1",})", R"({"op":"parse","text":"1"} x)",
+        R"({"op":"parse","text":'1'})", R"({"op":"parse","text":"\x"})",
+        R"({"op":"parse","text":"1","n":01})", R"({"op":"parse","n":[1,]})",
+        "{\"op\":\"parse\",\"text\":\"1\t\"}", "{\"op\":\"parse\",\"text\":\"1\"}\xC2\xA0"}) {
     EXPECT_EQ(AnswerBatchLine(line, u'.'), not_json) << line;
+  }
+  const std::string not_utf8 =
+      R"({"error":{"kind":"BadRequest","message":"a request line is not UTF-8"}})";
+  for (const char* line :
+       {"{\"op\":\"parse\",\"text\":\"\xC0\xB1\"}",          // overlong
+        "{\"op\":\"parse\",\"text\":\"\xED\xA0\x80\"}",      // a surrogate
+        "{\"op\":\"parse\",\"text\":\"\xF4\x90\x80\x80\"}",  // beyond U+10FFFF
+        "{\"op\":\"parse\",\"text\":\"1\"}\xE2\x80",         // cut short at the end
+        "{\"op\":\"parse\",\"\xFF\":1,\"text\":\"1\"}", "\x80{}", "\xD0\x96 \xD0"}) {
+    EXPECT_EQ(AnswerBatchLine(line, u'.'), not_utf8) << line;
   }
   struct Case {
     const char* line;
@@ -349,6 +405,44 @@ TEST(Driver, FailedWriteEndsTheRunWithItsOwnStatus) {
     EXPECT_EQ(cli::Run(3, parse, u'.', in, out2, err2), 3);
     EXPECT_EQ(err2.str(), "reactance-cli: cannot write the output\n");
   }
+}
+
+// Whole requests, then half of one as a stop signal comes (as from a signal
+// handler while the driver waits for the rest).
+class InputStoppedMidLine : public std::streambuf {
+ public:
+  explicit InputStoppedMidLine(StopFlag& stop) : stop_(stop) {}
+  std::size_t reads = 0;
+
+ protected:
+  int_type underflow() override {
+    if (stop_) return traits_type::eof();
+    if (++reads == 50) {
+      stop_ = 15;
+      setg(line_, line_, line_ + 10);
+    } else {
+      setg(line_, line_, line_ + sizeof line_ - 1);
+    }
+    return traits_type::to_int_type(line_[0]);
+  }
+
+ private:
+  StopFlag& stop_;
+  char line_[27] = R"({"op":"parse","text":"1"})"
+                   "\n";
+};
+
+TEST(Driver, StopEndsTheBatchAfterTheAnswerInHandWithoutTheUnfinishedLine) {
+  StopFlag stop = 0;
+  InputStoppedMidLine input(stop);
+  std::istream in(&input);
+  std::ostringstream out, err;
+  const char* batch[] = {"reactance-cli", "--batch"};
+  EXPECT_EQ(cli::Run(2, batch, u'.', in, out, err, &stop), 0);
+  std::string want;
+  for (int i = 0; i < 49; ++i) want += "{\"bits\":\"3FFF8000000000000000\",\"text\":\"1\"}\n";
+  EXPECT_EQ(out.str(), want);
+  EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace
