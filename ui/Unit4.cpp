@@ -17,10 +17,10 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
-#include <QtMath>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -186,7 +186,7 @@ TForm4::~TForm4() = default;
 void TForm4::ApplyFonts() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(13);
-  font.setBold(true);
+  reactance::ui::MakeBold(font);
   // Qt lays out and measures a field's whole text on every key and repaint;
   // shaping it is most of that cost. Scripts that need shaping still get it.
   font.setStyleStrategy(QFont::PreferNoShaping);
