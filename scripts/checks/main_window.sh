@@ -75,9 +75,16 @@ start_orca() {
 start_orca
 # Whether Orca has said a text since the log had $1 lines.
 orca_said() { tail -n +"$1" "$orca_log" | grep 'SPEECH OUTPUT' | grep -qF -- "$2"; }
-# Orca works through its event queue a while behind: up to 10 s.
+# Orca works through its event queue a while behind, and writes its log in
+# blocks: a Shift key, which changes nothing in the program, gives it more to
+# write every second. Up to 10 s.
 orca_heard() {
-  for _ in $(seq 100); do orca_said "$1" "$2" && return 0; sleep 0.1; done
+  local i
+  for i in $(seq 100); do
+    orca_said "$1" "$2" && return 0
+    if [ $((i % 10)) -eq 0 ]; then xdotool key shift; fi
+    sleep 0.1
+  done
   return 1
 }
 orca_lines() { if [ -n "$orca_log" ]; then wc -l <"$orca_log"; else echo 0; fi; }
@@ -145,9 +152,6 @@ if [ -z "$orca_log" ]; then
   pids+=("$announcer")
   wait_for grep -qs ready "$work/announced" || fail "no AT-SPI listener: $(cat "$work/announced")"
 fi
-# Orca answers every key before the program takes it; with its queue drained the
-# calculation's announcement is not held up behind the typing.
-[ -z "$orca_log" ] || sleep 1.5
 xdotool key Tab Return
 sleep 0.5
 # Heard while the focus stays on the button.
