@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "Dispatch.hpp"
+#include "NativeWindow.hpp"
+#include "SessionBus.hpp"
 #include "StartupFailure.hpp"
 #include "Style.hpp"
 #include "TextBridge.hpp"
@@ -89,6 +91,7 @@ class TNoWindowSystemReport {
 // Builds the application object, ending the process with a clear message when
 // there is no window system.
 std::unique_ptr<TApplication> CreateApplication(int& argc, char** argv) {
+  SidestepSilentSessionBus();
   TNoWindowSystemReport report;
   return std::make_unique<TApplication>(argc, argv);
 }
@@ -129,6 +132,12 @@ void TApplication::SetMainForm(QWidget* form) {
 bool TApplication::notify(QObject* receiver, QEvent* event) {
   bool handled = false;
   Dispatch([&] { handled = QApplication::notify(receiver, event); });
+  // Qt has written the window's title by now, at its creation just before the
+  // show event or at the change; its WM_NAME is put right after it.
+  if ((event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange) &&
+      receiver->isWidgetType() && static_cast<QWidget*>(receiver)->isWindow()) {
+    reactance::WriteLegacyWindowName(static_cast<QWidget*>(receiver));
+  }
   return handled;
 }
 

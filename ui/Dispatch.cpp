@@ -3,14 +3,19 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 #include <QSpacerItem>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "TextBridge.hpp"
@@ -41,30 +46,87 @@ void MakeRoomForCaption(QMessageBox& box) {
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
 
-// The text with a break opportunity (a zero-width space) after every character
-// of each word too wide for the box, so that the box wraps it as the system's
-// box does instead of cutting it off; shorter words wrap whole.
-QString WrappableAnywhere(const QString& text, const QFontMetrics& metrics, int widest) {
-  QString wrappable;
-  wrappable.reserve(text.size());
-  qsizetype start = 0;
-  while (start < text.size()) {
-    qsizetype end = start;
-    while (end < text.size() && !text[end].isSpace()) ++end;
-    const QString word = text.mid(start, end - start);
-    if (metrics.horizontalAdvance(word) <= widest) {
-      wrappable += word;
-    } else {
-      for (qsizetype i = 0; i < word.size(); ++i) {
-        wrappable += word[i];
-        // Never between the halves of a surrogate pair.
-        if (i + 1 < word.size() && !word[i].isHighSurrogate()) wrappable += QChar(0x200B);
-      }
-    }
-    while (end < text.size() && text[end].isSpace()) wrappable += text[end++];
-    start = end;
+// The error box's text: wrapped at blanks, and a word too wide for the box
+// (a long number quoted in a message) anywhere within it, as the system's box
+// does, while the text itself stays the message, for the clipboard and for a
+// screen reader. Qt's own label cuts such a word off, or wraps every word of
+// the text anywhere once one is wider than the screen allows.
+class TMessageText : public QLabel {
+ public:
+  TMessageText(const QString& text, int widest) : widest_(widest) {
+    setObjectName(QStringLiteral("MessageText"));
+    setTextFormat(Qt::PlainText);
+    setText(text);
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   }
-  return wrappable;
+
+  bool hasHeightForWidth() const override { return true; }
+  int heightForWidth(int width) const override {
+    QTextLayout layout;
+    return static_cast<int>(std::ceil(Lay(layout, width)));
+  }
+  QSize sizeHint() const override {
+    QTextLayout layout;
+    Lay(layout, QWIDGETSIZE_MAX);
+    qreal natural = 0;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      natural = std::max(natural, layout.lineAt(i).naturalTextWidth());
+    }
+    const int width = std::min(static_cast<int>(std::ceil(natural)) + 1, widest_);
+    return {width, heightForWidth(width)};
+  }
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QTextLayout layout;
+    Lay(layout, width());
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    layout.draw(&painter, QPointF(0, 0));
+  }
+
+ private:
+  // Lays the text out at a width and returns its height.
+  qreal Lay(QTextLayout& layout, int width) const {
+    // Line breaks in the message break the lines, as in Qt's label.
+    QString shown = text();
+    shown.replace(u'\n', QChar::LineSeparator);
+    layout.setText(shown);
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    qreal y = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width);
+      line.setPosition(QPointF(0, y));
+      y += line.height();
+    }
+    layout.endLayout();
+    return y;
+  }
+
+  int widest_;
+};
+
+// Puts the message into the box in a TMessageText, in the place of Qt's label.
+void SetMessageText(QMessageBox& box, const QString& text, int widest) {
+  box.setText(text);
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+  if (grid == nullptr || label == nullptr) return;
+  const int index = grid->indexOf(label);
+  if (index < 0) return;
+  int row = 0, column = 0, rows = 0, columns = 0;
+  grid->getItemPosition(index, &row, &column, &rows, &columns);
+  auto* shown = new TMessageText(text, widest);
+  shown->setAlignment(label->alignment());
+  shown->setContentsMargins(label->contentsMargins());
+  label->hide();
+  grid->addWidget(shown, row, column, rows, columns, label->alignment());
 }
 
 // A message too long to fit on any screen, wrapped (a field of thousands of
@@ -137,11 +199,10 @@ void ShowCurrentException() noexcept {
     QMessageBox box(QMessageBox::Critical, Title(), QString(), QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    // Qt lets a message box grow to half the screen before it wraps; a word wider
-    // than about half of that is broken anywhere.
+    // Qt lets a message box grow to half the screen before it wraps.
     const QScreen* screen = box.screen();
-    const int widest = screen ? std::min(screen->availableGeometry().width() / 2, 500) / 2 : 250;
-    box.setText(WrappableAnywhere(FittingOnScreen(message), QFontMetrics(box.font()), widest));
+    const int widest = screen ? std::min(screen->availableGeometry().width() / 2, 500) : 500;
+    SetMessageText(box, FittingOnScreen(message), widest);
     ExecModal(box);
   } catch (...) {
     // The display itself failed (out of memory): nothing is left to report it.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <QString>
 #include <QWidget>
 #include <QWindow>
 
@@ -17,6 +18,60 @@
 #endif
 
 namespace reactance {
+
+QByteArray LegacyWindowName(const QString& title, bool* compound) {
+  // ISO 2022 designations of the right half: Latin-1 (the initial one) and
+  // ISO 8859-5; and the UTF-8 segment's start and end.
+  static constexpr char kLatin1[] = "\x1b-A";
+  static constexpr char kCyrillic[] = "\x1b-L";
+  static constexpr char kUtf8[] = "\x1b%G";
+  static constexpr char kUtf8End[] = "\x1b%@";
+  QByteArray text;
+  bool cyrillic_right = false;
+  bool in_utf8 = false;
+  bool escaped = false;
+  for (const char32_t c : title.toUcs4()) {
+    // ISO 8859-5's right half: Ё..Ќ, Ў..я, №, ё..ќ, ў, џ (§ and the soft hyphen
+    // are Latin-1's too).
+    int cyrillic = -1;
+    if (c >= 0x401 && c <= 0x45F && c != 0x40D && c != 0x450 && c != 0x45D) {
+      cyrillic = static_cast<int>(c - 0x401 + 0xA1);
+    } else if (c == 0x2116) {
+      cyrillic = 0xF0;
+    }
+    const bool latin1 =
+        c == u'\t' || c == u'\n' || (c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF);
+    if ((latin1 || cyrillic >= 0) && in_utf8) {
+      text += kUtf8End;
+      in_utf8 = false;
+    }
+    if (c < 0x80 && latin1) {
+      text += static_cast<char>(c);
+    } else if (latin1) {
+      if (cyrillic_right) text += kLatin1;
+      cyrillic_right = false;
+      text += static_cast<char>(c);
+    } else if (cyrillic >= 0) {
+      if (!cyrillic_right) text += kCyrillic;
+      cyrillic_right = escaped = true;
+      text += static_cast<char>(cyrillic);
+    } else if (c >= 0x20 && (c < 0x7F || c > 0x9F)) {
+      if (!in_utf8) text += kUtf8;
+      in_utf8 = escaped = true;
+      text += QString::fromUcs4(&c, 1).toUtf8();
+    }
+    // Control characters other than tab and line feed have no place in it.
+  }
+  if (in_utf8) text += kUtf8End;
+  if (compound != nullptr) *compound = escaped;
+  return text;
+}
+
+QMargins LogicalFrame(const QMargins& device, qreal ratio) {
+  if (ratio <= 0) return device;
+  return QMargins(qRound(device.left() / ratio), qRound(device.top() / ratio),
+                  qRound(device.right() / ratio), qRound(device.bottom() / ratio));
+}
 
 namespace {
 
@@ -64,7 +119,8 @@ Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_windo
       connection, xcb_get_property(connection, 0, window, property, type, 0, length), nullptr));
 }
 
-std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t window) {
+std::optional<QMargins> FrameExtents(xcb_connection_t* connection, QWidget* widget) {
+  const auto window = static_cast<xcb_window_t>(widget->winId());
   const auto reply =
       Property(connection, window, Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
   if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
@@ -72,8 +128,9 @@ std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t 
   }
   const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
   // Left, right, top, bottom.
-  return QMargins(static_cast<int>(data[0]), static_cast<int>(data[2]), static_cast<int>(data[1]),
-                  static_cast<int>(data[3]));
+  return LogicalFrame(QMargins(static_cast<int>(data[0]), static_cast<int>(data[2]),
+                               static_cast<int>(data[1]), static_cast<int>(data[3])),
+                      widget->devicePixelRatioF());
 }
 
 xcb_window_t Root(xcb_connection_t* connection, xcb_window_t window) {
@@ -117,17 +174,32 @@ void ClearNativeTitle(QWidget* window) {
   xcb_flush(connection);
 }
 
+void WriteLegacyWindowName(QWidget* window) {
+  if (window->windowTitle().isEmpty()) return;
+  xcb_connection_t* connection = Connection(window);
+  if (connection == nullptr) return;
+  bool compound = false;
+  const QByteArray name = LegacyWindowName(window->windowTitle(), &compound);
+  const xcb_atom_t type =
+      compound ? Atom(connection, "COMPOUND_TEXT") : xcb_atom_t{XCB_ATOM_STRING};
+  if (type == XCB_ATOM_NONE) return;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
+                      XCB_ATOM_WM_NAME, type, 8, static_cast<std::uint32_t>(name.size()),
+                      name.constData());
+  xcb_flush(connection);
+}
+
 std::optional<QMargins> ReportedFrame(QWidget* window) {
   xcb_connection_t* connection = Connection(window);
   if (connection == nullptr) return OnX11() ? std::nullopt : QtFrame(window);
-  return FrameExtents(connection, static_cast<xcb_window_t>(window->winId()));
+  return FrameExtents(connection, window);
 }
 
 std::optional<QMargins> FrameBeforeShowing(QWidget* window) {
   xcb_connection_t* connection = Connection(window);
   if (connection == nullptr) return OnX11() ? std::nullopt : QtFrame(window);
   const auto id = static_cast<xcb_window_t>(window->winId());
-  if (auto known = FrameExtents(connection, id)) return known;
+  if (auto known = FrameExtents(connection, window)) return known;
   const xcb_window_t root = Root(connection, id);
   const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
   if (root == XCB_WINDOW_NONE || request == XCB_ATOM_NONE) return std::nullopt;
@@ -153,7 +225,7 @@ std::optional<QMargins> FrameBeforeShowing(QWidget* window) {
   // The window manager answers within a few milliseconds by setting the property.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
   while (std::chrono::steady_clock::now() < deadline) {
-    if (auto answer = FrameExtents(connection, id)) return answer;
+    if (auto answer = FrameExtents(connection, window)) return answer;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return std::nullopt;
@@ -195,6 +267,8 @@ std::optional<NativeButton> ReadNativeButton(const QByteArray& event_type, const
 #else
 
 void ClearNativeTitle(QWidget*) {}
+
+void WriteLegacyWindowName(QWidget*) {}
 
 std::optional<NativeButton> ReadNativeButton(const QByteArray&, const void*) {
   return std::nullopt;

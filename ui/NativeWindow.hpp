@@ -6,7 +6,7 @@
 #include <optional>
 
 class QByteArray;
-
+class QString;
 class QWidget;
 
 namespace reactance {
@@ -14,6 +14,22 @@ namespace reactance {
 // Leaves a top-level window's title truly empty. Qt puts the program's name
 // into an empty title on X11; elsewhere this does nothing.
 void ClearNativeTitle(QWidget* window);
+
+// A title as X11's old WM_NAME property holds it (ICCCM): Latin-1 where the
+// text allows, else COMPOUND_TEXT (ISO 2022: Latin-1, Cyrillic as ISO 8859-5,
+// anything else as a UTF-8 segment). `compound` tells which of the two it is.
+QByteArray LegacyWindowName(const QString& title, bool* compound);
+
+// Qt writes a window's WM_NAME in the bytes of the locale's encoding, taking it
+// for UTF-8 under the C locale; window managers and tools that read WM_NAME
+// then show mojibake. Rewrites it as LegacyWindowName says; elsewhere, or for
+// an empty title, this does nothing.
+void WriteLegacyWindowName(QWidget* window);
+
+// The window manager's frame extents are device pixels; Qt places windows in
+// logical ones, which differ by the device pixel ratio (QT_SCALE_FACTOR, a
+// high-density screen).
+QMargins LogicalFrame(const QMargins& device, qreal ratio);
 
 // The frame that the window manager puts around a top-level window, known
 // before the window is first shown, so that it can be centred by its outer size

@@ -28,6 +28,27 @@ class TCalculatorStyle : public QProxyStyle {
     return QProxyStyle::styleHint(hint, option, widget, returned);
   }
 
+  // A unit selector's drop-down button is as narrow as the platform's own (15
+  // px instead of Qt's 19), and its text begins right inside the frame: the
+  // selectors were laid out so narrow that "МОм" fills a 54-px one, and with
+  // Qt's widths the text would scroll and lose its first letter.
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+                       const QWidget* widget) const override {
+    const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (control != CC_ComboBox || box == nullptr || !box->editable ||
+        (sub != SC_ComboBoxArrow && sub != SC_ComboBoxEditField)) {
+      return QProxyStyle::subControlRect(control, option, sub, widget);
+    }
+    constexpr int kArrow = 15;
+    constexpr int kFrame = 1;
+    const QRect r = option->rect;
+    const QRect part = sub == SC_ComboBoxArrow
+                           ? QRect(r.right() - kArrow + 1, r.top(), kArrow, r.height())
+                           : QRect(r.left() + kFrame, r.top() + 2, r.width() - kArrow - 2 * kFrame,
+                                   r.height() - 4);
+    return visualRect(option->direction, r, part);
+  }
+
   // A greyed field is filled with the window's colour in the palette's disabled
   // group, as the platform draws a disabled edit box, so that under any palette
   // (a dark one may give disabled fields the input fields' colour) it never
@@ -46,20 +67,40 @@ class TCalculatorStyle : public QProxyStyle {
   }
 };
 
-// Debian's fonts-wine carries a Tahoma outside fontconfig's path. Its bold face
-// too: a bold synthesised from the regular one runs narrower than the layouts'
-// bold labels were measured with.
+// Debian's fonts-wine carries a Tahoma outside fontconfig's path. Its bold
+// face is left out: its strokes are barely heavier than the regular ones, so
+// bold text would look regular; the bold that Qt makes from the regular face
+// looks bold (MakeBold).
 void RegisterTahoma() {
-  static const char* const kFiles[] = {"/usr/share/wine/fonts/tahoma.ttf",
-                                       "/usr/share/wine/fonts/tahomabd.ttf"};
-  for (const char* file : kFiles) {
-    if (QFile::exists(QString::fromLatin1(file))) {
-      QFontDatabase::addApplicationFont(QString::fromLatin1(file));
-    }
-  }
+  const QString file = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+  if (QFile::exists(file)) QFontDatabase::addApplicationFont(file);
 }
 
 }  // namespace
+
+int BoldStretch(const QString& family) {
+  // Measured on the About window's lines, laid out in a real Tahoma Bold: the
+  // emboldened regular face runs about 14 % narrower.
+  constexpr int kEmboldenedRegular = 116;
+  static QString known_family;
+  static int known = 100;
+  if (family != known_family) {
+    known_family = family;
+    known = 100;
+    if (QFontDatabase::hasFamily(family)) {
+      known = kEmboldenedRegular;
+      for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::weight(family, style) >= QFont::DemiBold) known = 100;
+      }
+    }
+  }
+  return known;
+}
+
+void MakeBold(QFont& font) {
+  font.setBold(true);
+  font.setStretch(BoldStretch(font.family()));
+}
 
 QIcon ApplicationIcon() {
   // The application object carries it once it has been read.

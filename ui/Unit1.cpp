@@ -1,5 +1,7 @@
 #include "Unit1.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFont>
@@ -91,22 +93,44 @@ namespace {
 QFont TahomaFont(int pixelSize, bool bold, bool underline = false) {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(pixelSize);
-  font.setBold(bold);
+  if (bold) {
+    reactance::ui::MakeBold(font);
+  } else {
+    font.setBold(false);
+  }
   font.setItalic(false);
   font.setUnderline(underline);
   return font;
 }
 
-// The font spaced so that the text takes the width it was laid out with: the
-// Tahoma at hand differs from the one the layout was measured with by a few
-// pixels per line, which would leave one line visibly short. A fallback face
-// is not pressed into the width: at most a pixel per letter.
+// The font widened or narrowed, glyph by glyph, so that the text takes the width
+// it was laid out with: the Tahoma at hand differs from the one the layout was
+// measured with by a few pixels per line, which would leave one line visibly
+// short. Spacing the letters instead would open gaps where the rounded spaces
+// add up. A bold made from the regular face is widened as far as a real bold
+// is; a fallback face is not pressed into the width, by a tenth at most.
 QFont FittedToWidth(QFont font, const QString& text, int designedWidth) {
   if (text.isEmpty()) return font;
+  const int made_bold = font.bold() ? reactance::ui::BoldStretch(font.family()) : 100;
+  font.setStretch(100);
   const qreal natural = QFontMetricsF(font).horizontalAdvance(text);
-  const qreal spacing = std::clamp((designedWidth - natural) / text.size(), -1.0, 1.0);
-  font.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
+  if (natural <= 0) return font;
+  const int fitted = qRound(100 * designedWidth / natural);
+  font.setStretch(made_bold == 100 ? std::clamp(fitted, 90, 110) : std::clamp(fitted, 100, 130));
   return font;
+}
+
+}  // namespace
+
+namespace {
+
+// A dialog to a screen reader, which then reads its text when it opens, not only
+// its name.
+QAccessibleInterface* AboutAccessible(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("TForm1") && object != nullptr && object->isWidgetType()) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -117,23 +141,33 @@ TForm1::TForm1(QWidget* owner) : QWidget(owner, Qt::Dialog) {
   // is minimised with it.
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-  // Maximising enlarges the window to the work area. Window managers offer it
-  // only to a window whose size may change, so the designed size is the least
-  // size, and a size that the user drags is taken back (resizeEvent).
+  // Maximising enlarges the window to the work area; otherwise its size is
+  // fixed (RefuseResizing).
   resize(kDesignedSize);
   setMinimumSize(kDesignedSize);
-  restoreSize_.setSingleShot(true);
-  // Long enough for the window manager to report a maximised state after the
-  // size that comes with it.
-  restoreSize_.setInterval(200);
-  connect(&restoreSize_, &QTimer::timeout, this, [this] {
-    if (!IsEnlargedByState() && size() != kDesignedSize) resize(kDesignedSize);
-  });
   // Closing only hides the window, and it must never count as the last window.
   setAttribute(Qt::WA_QuitOnClose, false);
   setFont(TahomaFont(11, false));
   // The title stays empty; a screen reader still says which window this is.
   setAccessibleName(QStringLiteral("О программе"));
+  static const bool kAccessibleInstalled = [] {
+    QAccessible::installFactory(AboutAccessible);
+    return true;
+  }();
+  (void)kAccessibleInstalled;
+}
+
+void TForm1::RefuseResizing() {
+  // Window managers offer maximising only to a window whose size may change, so
+  // the size is not fixed by a least and a greatest size; instead it may change
+  // only in steps wider than any screen, from the designed size. The window
+  // manager then refuses every drag and every other request to resize, and a
+  // maximised window takes the work area all the same, as the steps do not
+  // hold for it. Qt hands these hints on only once the native window exists.
+  constexpr int kNoStep = 32767;
+  winId();
+  setBaseSize(kDesignedSize);
+  setSizeIncrement(kNoStep, kNoStep);
 }
 
 void TForm1::BuildContents() {
@@ -166,11 +200,22 @@ void TForm1::BuildContents() {
   for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) {
     label->setFocusPolicy(Qt::NoFocus);
     label->adjustSize();
+    // Tied to the window, the lines are read once, as the window's text below,
+    // rather than line by line, some of them left out.
+    label->setBuddy(this);
   }
+  // The window's text as a screen reader reads it when the window opens: the
+  // lines joined into their sentences.
+  setAccessibleDescription(
+      QStringLiteral("%1%2. %3 %4. %5.")
+          .arg(Label1->text(), Label2->text(), Label3->text(), Label4->text(), Label5->text()));
 }
 
 void TForm1::setVisible(bool visible) {
-  if (visible) BuildContents();
+  if (visible) {
+    BuildContents();
+    RefuseResizing();
+  }
   QWidget::setVisible(visible);
 }
 
@@ -231,16 +276,6 @@ void TForm1::FollowPalette() {
 void TForm1::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() == QEvent::PaletteChange) FollowPalette();
-}
-
-bool TForm1::IsEnlargedByState() const {
-  return (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0;
-}
-
-void TForm1::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  // The frame is fixed: only maximising changes the size.
-  if (!IsEnlargedByState() && size() != kDesignedSize) restoreSize_.start();
 }
 
 void TForm1::Label4Click() { QDesktopServices::openUrl(reactance::SiteHomePage()); }

@@ -8,7 +8,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 #include <QWidget>
 #include <memory>
@@ -47,14 +46,14 @@ class TForm1 : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:
   static constexpr QSize kDesignedSize{357, 136};
 
   void Place();
-  bool IsEnlargedByState() const;
+  // The size hints that keep the frame fixed and still let it be maximised.
+  void RefuseResizing();
   // The link's colour for the window's current palette.
   void FollowPalette();
   void BuildContents();
@@ -62,7 +61,6 @@ class TForm1 : public QWidget {
   std::unique_ptr<Ui::TForm1> ui_;
   bool placed_ = false;
   bool label4Pressed_ = false;
-  QTimer restoreSize_;
 };
 
 // The one About window, owned by the main window; null before the start-up

@@ -1,25 +1,33 @@
 #include "Unit4.hpp"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
+#include <QtMath>
 #include <algorithm>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 
 #include "Dispatch.hpp"
 #include "NativeWindow.hpp"
+#include "SingleLine.hpp"
 #include "Style.hpp"
 #include "TrayIcon.hpp"
 #include "Unit1.hpp"
@@ -33,7 +41,75 @@
 
 TForm4* Form4 = nullptr;
 
-namespace {}  // namespace
+namespace {
+
+// The object through which a result is announced: a notification on the
+// accessibility bus, which screen readers speak when it shows, wherever the
+// focus is. (Qt 6.4 has no announcement event of its own.)
+const QString kAnnouncementName = QStringLiteral("ResultAnnouncement");
+
+QAccessibleInterface* AnnouncementAccessible(const QString& class_name, QObject* object) {
+  if (class_name == QLatin1String("QWidget") && object != nullptr &&
+      object->objectName() == kAnnouncementName) {
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
+  }
+  return nullptr;
+}
+
+// Qt clips a field's text at its edge, through the middle of a glyph, so that a
+// long number can seem to end in another digit. While the text is shown from
+// its beginning (the caret at its start, as a field shows a result), the glyph
+// cut by the right edge is covered with what lies behind it: the field then
+// ends at a whole character.
+void HideCutGlyph(QLineEdit* field) {
+  const QString text = field->displayText();
+  if (field->cursorPosition() != 0 || text.isEmpty() ||
+      field->alignment() & (Qt::AlignRight | Qt::AlignHCenter) || text.isRightToLeft()) {
+    return;
+  }
+  QStyleOptionFrame option;
+  option.initFrom(field);
+  option.rect = field->contentsRect();
+  option.lineWidth = field->hasFrame()
+                         ? field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field)
+                         : 0;
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  if (field->isReadOnly()) option.state |= QStyle::State_ReadOnly;
+  option.features = QStyleOptionFrame::None;
+  const QRect contents = field->style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &option, field)
+                             .marginsRemoved(field->textMargins());
+  // With the caret at the start Qt draws the text from the left of its
+  // contents, past a margin of 2 px of its own.
+  constexpr int kLineEditMargin = 2;
+  const QFontMetricsF metrics(field->font());
+  const qreal right = contents.right() + 1;
+  qreal x = contents.left() + kLineEditMargin;
+  for (qsizetype i = 0; i < text.size();) {
+    const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+    const qreal next = x + metrics.horizontalAdvance(text.mid(i, length));
+    if (next > right) {
+      const int start = qCeil(x);
+      if (start <= contents.left() + kLineEditMargin || start >= right) return;
+      const QRect strip(start, contents.top(), static_cast<int>(right) - start, contents.height());
+      QPainter painter(field);
+      painter.setClipRect(strip);
+      const bool selected = field->hasSelectedText() && i >= field->selectionStart() &&
+                            i < field->selectionStart() + field->selectionLength();
+      if (selected) {
+        painter.fillRect(strip, field->palette().brush(QPalette::Highlight));
+      } else {
+        field->style()->drawPrimitive(QStyle::PE_PanelLineEdit, &option, &painter, field);
+      }
+      return;
+    }
+    x = next;
+    i += length;
+  }
+}
+
+}  // namespace
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm4>()) {
   ui_->setupUi(this);
@@ -51,8 +127,21 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     // A field holds any length of text; Qt's default would drop all beyond 32,767.
     edit->setMaxLength(std::numeric_limits<int>::max());
     edit->setToolTipDuration(2500);
+    edit->setValidator(new reactance::ui::TSingleLineValidator(edit));
     edit->installEventFilter(this);
   }
+
+  static const bool kAnnouncementInstalled = [] {
+    QAccessible::installFactory(AnnouncementAccessible);
+    return true;
+  }();
+  (void)kAnnouncementInstalled;
+  announcement_ = new QWidget(this);
+  announcement_->setObjectName(kAnnouncementName);
+  announcement_->setGeometry(0, 0, 0, 0);
+  announcement_->setFocusPolicy(Qt::NoFocus);
+  announcement_->setAttribute(Qt::WA_TransparentForMouseEvents);
+  announcement_->hide();
   ui_->PageControl1->installEventFilter(this);
 
   using reactance::ui::ConnectDispatched;
@@ -82,7 +171,7 @@ TForm4::~TForm4() = default;
 void TForm4::ApplyFonts() {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(reactance::ui::PixelHeight(*this));
-  font.setBold(true);
+  reactance::ui::MakeBold(font);
   // Qt lays out and measures a field's whole text on every key and repaint;
   // shaping it is most of that cost. Scripts that need shaping still get it.
   font.setStyleStrategy(QFont::PreferNoShaping);
@@ -139,6 +228,24 @@ void TForm4::WriteField(std::string_view name, std::u16string_view text) {
     QLineEdit* edit = Edit(id.number);
     edit->setText(value);
     edit->setCursorPosition(0);
+    AnnounceResult(name);
+  }
+}
+
+void TForm4::AnnounceResult(std::string_view field) {
+  for (const reactance::Tab& tab : reactance::kTabs) {
+    if (tab.result.field != field) continue;
+    const reactance::FieldId unit = reactance::FieldOrThrow(tab.result.selector);
+    const QLineEdit* edit = Edit(reactance::FieldOrThrow(field).number);
+    // "Xc, ёмкостное сопротивление: 31830,9886183791 Ом"
+    const QString said =
+        QStringLiteral("%1: %2 %3")
+            .arg(edit->accessibleName(), edit->text(), ComboBox(unit.number)->lineEdit()->text());
+    // Shown anew for every result, the same text as before too.
+    announcement_->hide();
+    announcement_->setAccessibleName(said);
+    announcement_->show();
+    return;
   }
 }
 
@@ -214,7 +321,32 @@ bool TForm4::event(QEvent* event) {
   return QWidget::event(event);
 }
 
+bool TForm4::FieldEvent(QLineEdit* field, QEvent* event) {
+  static_cast<QObject*>(field)->event(event);
+  const auto reason = [event] { return static_cast<QFocusEvent*>(event)->reason(); };
+  if (event->type() == QEvent::FocusIn &&
+      (reason() == Qt::TabFocusReason || reason() == Qt::BacktabFocusReason)) {
+    // Entered by the keyboard the whole text is selected, as Qt does, but it is
+    // shown from its beginning, with the caret there.
+    const auto length = static_cast<int>(field->text().size());
+    field->setSelection(length, -length);
+  } else if (event->type() == QEvent::FocusOut && reason() != Qt::PopupFocusReason &&
+             reason() != Qt::ActiveWindowFocusReason) {
+    // A field the user leaves shows its beginning again; a field left for an
+    // edit menu or another window keeps the caret where it was.
+    field->setCursorPosition(0);
+  } else if (event->type() == QEvent::Paint) {
+    HideCutGlyph(field);
+  }
+  return true;
+}
+
 bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+  if (auto* field = qobject_cast<QLineEdit*>(watched);
+      field != nullptr && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut ||
+                           event->type() == QEvent::Paint)) {
+    return FieldEvent(field, event);
+  }
   if (event->type() == QEvent::ToolTip) {
     // A disabled field takes no mouse input, so it shows no hint either.
     const auto* control = static_cast<QWidget*>(watched);

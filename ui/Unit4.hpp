@@ -60,8 +60,15 @@ class TForm4 : public QWidget, public reactance::TCalculatorForm {
   void PlaceOnDesktop(const QMargins& frame);
   // Ctrl+Tab and Ctrl+Shift+Tab from the tab strip or any control of a tab.
   void SwitchTab(int step);
+  // A field's own handling of the focus and of painting, with the window's
+  // amendments after it.
+  bool FieldEvent(QLineEdit* field, QEvent* event);
+  // Tells a screen reader the result just written into a result field, without
+  // taking the focus from where the user left it.
+  void AnnounceResult(std::string_view field);
 
   std::unique_ptr<Ui::TForm4> ui_;
+  QWidget* announcement_ = nullptr;
   enum class Placement { kNotShown, kAwaitingFrame, kPlaced };
   Placement placement_ = Placement::kNotShown;
 };

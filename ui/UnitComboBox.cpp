@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "SingleLine.hpp"
 #include "TextBridge.hpp"
 #include "reactance/ui_rules.hpp"
 
@@ -79,6 +80,7 @@ TUnitComboBox::TUnitComboBox(QWidget* parent) : QComboBox(parent) {
   edit->setPalette(palette());
   // The edit part holds any length of text; Qt's default would drop all beyond 32,767.
   edit->setMaxLength(std::numeric_limits<int>::max());
+  edit->setValidator(new reactance::ui::TSingleLineValidator(edit));
   edit->setCompleter(PlaceholderCompleter());
   setLineEdit(edit);
   setCompleter(nullptr);

@@ -10,10 +10,17 @@ screen reader does. Used by the checks on a real display.
   atspi_probe.py listen NAME TEXT      waits (10 s at most) for the field of that
                                        name to announce a change to TEXT; prints
                                        "ready" once listening
+  atspi_probe.py announced TEXT        waits (10 s at most) for a notification
+                                       named TEXT to show, as screen readers hear
+                                       it; prints "ready" once listening
   atspi_probe.py window NAME           whether a window of that name is showing
   atspi_probe.py extents NAME...       each showing label's name, x, y, width and
                                        height on the screen, tab-separated
+  atspi_probe.py box-text              the texts of the showing labels of the
+                                       showing boxes (alerts and dialogs but the
+                                       About window), as JSON strings, one a line
 """
+import json
 import sys
 import time
 
@@ -105,6 +112,28 @@ def listen(name, expected):
     print(f"heard {', '.join(sorted(set(heard)))}")
 
 
+def announced(expected):
+    heard = []
+
+    def on_showing(event):
+        try:
+            if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+                heard.append(event.source.name)
+                if event.source.name == expected:
+                    pyatspi.Registry.stop()
+        except Exception:  # a node gone while the event travelled
+            pass
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    GLib.timeout_add(10000, lambda: pyatspi.Registry.stop())
+    application()
+    print("ready", flush=True)
+    pyatspi.Registry.start()
+    if expected not in heard:
+        sys.exit(f"heard {heard}")
+    print(f"announced {expected}")
+
+
 def window(name):
     app = application()
     for node in app:
@@ -126,8 +155,28 @@ def extents(wanted):
         print(name, *found[name], sep="\t")
 
 
+def box_text():
+    app = application()
+    for window in app:
+        if window is None or not showing(window) or window.name == "О программе":
+            continue
+        if window.getRole() not in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG):
+            continue
+        for node in nodes(window):
+            if node.getRole() == pyatspi.ROLE_LABEL and showing(node) and node.name:
+                print(json.dumps(node.name, ensure_ascii=False))
+
+
 if __name__ == "__main__":
     command, arguments = sys.argv[1], sys.argv[2:]
-    {"names": names, "field": field, "listen": listen, "window": window, "extents": extents}[
+    {
+        "names": names,
+        "field": field,
+        "listen": listen,
+        "window": window,
+        "announced": announced,
+        "extents": extents,
+        "box-text": box_text,
+    }[
         command
     ](*([arguments] if command == "extents" else arguments))

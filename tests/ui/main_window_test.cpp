@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,12 +16,15 @@
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QtMath>
 #include <clocale>
 #include <iterator>
 #include <memory>
 #include <stdexcept>
 
 #include "Application.hpp"
+#include "NativeWindow.hpp"
+#include "SingleLine.hpp"
 #include "Unit4.hpp"
 #include "UnitComboBox.hpp"
 #include "reactance/errors.hpp"
@@ -367,19 +371,25 @@ class MainWindowTest : public QObject {
     Enter(Edit(1), "100");
     Edit(2)->setText(typed);
     bool readable = false;
+    QString shown_text, accessible;
     const SeenBox seen = WithModalBox(
         [&] { QTest::mouseClick(Button(1), Qt::LeftButton); },
         [&](QMessageBox* box) {
-          const auto* label = box->findChild<QLabel*>("qt_msgbox_label");
-          const QRect needed =
-              label->fontMetrics().boundingRect(label->rect(), Qt::TextWordWrap, label->text());
-          readable = needed.width() <= label->width() && needed.height() <= label->height() &&
+          // The text a screen reader reads is the one shown, and it fits.
+          const auto* label = box->findChild<QLabel*>("MessageText");
+          shown_text = label->text();
+          accessible = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(label))
+                           ->text(QAccessible::Name);
+          readable = label->isVisible() &&
+                     label->heightForWidth(label->width()) <= label->height() &&
                      box->screen()->availableGeometry().contains(box->geometry());
           box->close();
         });
     QVERIFY(readable);
-    // Break opportunities aside, the text is the message.
-    const QString shown = QString(seen.text).remove(QChar(0x200B));
+    // The text is the message, with nothing inserted to wrap it.
+    const QString shown = seen.text;
+    QCOMPARE(shown_text, shown);
+    QCOMPARE(accessible, shown);
     const QString message = "'" + typed + "' is not a valid floating point value.";
     if (whole) {
       QCOMPARE(shown, message);
@@ -389,6 +399,156 @@ class MainWindowTest : public QObject {
       QVERIFY(shown.startsWith(message.left(100)));
       QVERIFY(shown.endsWith(message.right(100)));
     }
+  }
+
+  void fieldShowsItsBeginningWhenTheFocusPasses() {
+    // 100 нФ, 50 Гц in МОм: a result longer than its field.
+    Enter(Edit(1), "100");
+    Pick(1, QStringLiteral("нФ"));
+    Enter(Edit(2), "50");
+    Pick(9, QStringLiteral("МОм"));
+    Button(1)->setFocus();
+    QTest::keyClick(Button(1), Qt::Key_Space);
+    const QString result = Edit(4)->text();
+    QVERIFY2(Edit(4)->fontMetrics().horizontalAdvance(result) > Edit(4)->width(),
+             qPrintable(result));
+    const auto caret_x = [&] {
+      return Edit(4)->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    };
+    // Entered by Tab: all selected, the caret and the view at the start.
+    QTest::keyClick(Button(1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Edit(4));
+    QCOMPARE(Edit(4)->selectedText(), result);
+    QCOMPARE(Edit(4)->cursorPosition(), 0);
+    QVERIFY2(caret_x() < 10, qPrintable(QString::number(caret_x())));
+    // Seen from its end, then left by Tab: the beginning again.
+    QTest::keyClick(Edit(4), Qt::Key_End);
+    QVERIFY(caret_x() > 50);
+    QTest::keyClick(Edit(4), Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != Edit(4));
+    QCOMPARE(Edit(4)->cursorPosition(), 0);
+    QVERIFY2(caret_x() < 10, qPrintable(QString::number(caret_x())));
+    // Back by Shift+Tab: the same.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), Edit(4));
+    QCOMPARE(Edit(4)->cursorPosition(), 0);
+    QCOMPARE(Edit(4)->selectedText(), result);
+  }
+
+  void resultEndsAtAWholeCharacter() {
+    // Whatever the digits, no glyph is cut at the field's right edge: the last
+    // column of the text area holds no ink.
+    Enter(Edit(1), "100");
+    Pick(1, QStringLiteral("нФ"));
+    for (const char* f : {"50", "0,7", "3", "1234567"}) {
+      Enter(Edit(2), f);
+      QTest::mouseClick(Button(1), Qt::LeftButton);
+      const QImage picture = Edit(4)->grab().toImage();
+      const QRect inner = Edit(4)->contentsRect().adjusted(2, 3, -2, -3);
+      const int column = inner.right();
+      int darkest = 255;
+      for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        darkest = std::min(darkest, qGray(picture.pixel(column, y)));
+      }
+      QVERIFY2(darkest > 128, qPrintable(QStringLiteral("f = %1: %2, ink %3 at the edge")
+                                             .arg(f, Edit(4)->text())
+                                             .arg(darkest)));
+    }
+  }
+
+  void resultIsAnnounced() {
+    Enter(Edit(1), "100");
+    Enter(Edit(2), "50");
+    Button(1)->setFocus();
+    QTest::keyClick(Button(1), Qt::Key_Space);
+    auto* announcement = form_->findChild<QWidget*>("ResultAnnouncement");
+    QVERIFY(announcement != nullptr);
+    QVERIFY(announcement->isVisible());
+    QAccessibleInterface* said = QAccessible::queryAccessibleInterface(announcement);
+    QCOMPARE(said->role(), QAccessible::Notification);
+    QCOMPARE(said->text(QAccessible::Name),
+             QStringLiteral("Xc, ёмкостное сопротивление: 31830988,6183791 Ом"));
+    // The focus stays on the button.
+    QCOMPARE(QApplication::focusWidget(), Button(1));
+  }
+
+  void lineBreaksAndTabsStayOutOfFields_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("a copied cell") << "50\r\n"
+                                   << "50";
+    QTest::newRow("a line end") << "50\n"
+                                << "50";
+    QTest::newRow("before and after") << "\n\t50\u2029"
+                                      << "50";
+    QTest::newRow("cells of a row") << "1\t2"
+                                    << "1 2";
+    QTest::newRow("two lines") << "1\r\n2\n3"
+                               << "1 2 3";
+    QTest::newRow("only breaks") << "\r\n"
+                                 << "";
+    QTest::newRow("blanks stay") << " 50 "
+                                 << " 50 ";
+  }
+  void lineBreaksAndTabsStayOutOfFields() {
+    QFETCH(QString, pasted);
+    QFETCH(QString, field);
+    QCOMPARE(reactance::ui::SingleLine(pasted), field);
+    QApplication::clipboard()->setText(pasted);
+    for (QWidget* target : {static_cast<QWidget*>(Edit(2)), static_cast<QWidget*>(Combo(5))}) {
+      target->setFocus();
+      QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    }
+    QCOMPARE(Edit(2)->text(), field);
+    QCOMPARE(Combo(5)->lineEdit()->text(), field);
+  }
+
+  void selectorsShowEveryUnitWhole() {
+    // Every unit of every selector fits the text area of its edit part.
+    QStringList cut;
+    for (int tab = 0; tab < Pages()->count(); ++tab) {
+      ShowTab(tab);
+      for (int n = 1; n <= 12; ++n) {
+        TUnitComboBox* box = Combo(n);
+        if (!box->isVisible()) continue;
+        QLineEdit* edit = box->lineEdit();
+        // Qt keeps 2 px on either side of a line edit's text.
+        const int room = edit->contentsRect().marginsRemoved(edit->textMargins()).width() - 4;
+        for (int i = 0; i < box->count(); ++i) {
+          const int needed = qCeil(QFontMetricsF(edit->font()).horizontalAdvance(box->itemText(i)));
+          if (needed > room) {
+            cut << QStringLiteral("ComboBox%1 %2: %3 px in %4")
+                       .arg(n)
+                       .arg(box->itemText(i))
+                       .arg(needed)
+                       .arg(room);
+          }
+        }
+      }
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+  }
+
+  void windowNamesForOldReaders() {
+    bool compound = true;
+    QCOMPARE(reactance::LegacyWindowName(QStringLiteral("Caf\u00e9"), &compound),
+             QByteArray("Caf\xe9"));
+    QVERIFY(!compound);
+    // Cyrillic in ISO 8859-5, back to Latin-1 for Latin-1's own letters, and
+    // what neither has in a UTF-8 segment.
+    QCOMPARE(reactance::LegacyWindowName(QStringLiteral("Ом \u00e9\u20ac!"), &compound),
+             QByteArray("\x1b-L\xbe\xdc \x1b-A\xe9\x1b%G\xe2\x82\xac\x1b%@!"));
+    QVERIFY(compound);
+    QCOMPARE(reactance::LegacyWindowName(QStringLiteral("Расчет"), nullptr),
+             QByteArray("\x1b-L\xc0\xd0\xe1\xe7\xd5\xe2"));
+  }
+
+  void frameExtentsInLogicalPixels() {
+    // Device pixels at a scale of 2; halves round away from zero, as Qt rounds.
+    QCOMPARE(reactance::LogicalFrame(QMargins(2, 46, 2, 4), 2.0), QMargins(1, 23, 1, 2));
+    QCOMPARE(reactance::LogicalFrame(QMargins(1, 23, 1, 1), 2.0), QMargins(1, 12, 1, 1));
+    QCOMPARE(reactance::LogicalFrame(QMargins(1, 23, 1, 1), 1.0), QMargins(1, 23, 1, 1));
   }
 
   void errorKeepsEffectsMadeBeforeIt() {

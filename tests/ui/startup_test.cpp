@@ -2,20 +2,29 @@
 // failure during the start-up steps.
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "Application.hpp"
+#include "SessionBus.hpp"
 #include "StartupFailure.hpp"
 #include "Unit4.hpp"
 #include "reactance/errors.hpp"
@@ -143,6 +152,51 @@ class StartupTest : public QObject {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);  // no abort, no core dump
     QCOMPARE(program.exitCode(), 1);
     QVERIFY2(errors.contains(said), qPrintable(errors));
+  }
+
+  void sessionBusThatNeverAnswers() {
+    // A socket that takes connections and never says a word, as a hung bus does.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("bus")).toStdString();
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un where{};
+    where.sun_family = AF_UNIX;
+    QVERIFY(path.size() < sizeof where.sun_path);
+    std::copy(path.begin(), path.end(), where.sun_path);
+    QCOMPARE(::bind(silent, reinterpret_cast<const sockaddr*>(&where), sizeof where), 0);
+    QCOMPARE(::listen(silent, 16), 0);
+    const std::string address = "unix:path=" + path;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!reactance::ui::SessionBusAnswers(address, std::chrono::milliseconds(300)));
+    QVERIFY(clock.elapsed() < 2000);
+    // Sockets that cannot be reached, and kinds of address left to the bus
+    // library, hold nothing up.
+    QVERIFY(reactance::ui::SessionBusAnswers("unix:path=/nonexistent/bus",
+                                             std::chrono::milliseconds(300)));
+    QVERIFY(reactance::ui::SessionBusAnswers("autolaunch:", std::chrono::milliseconds(300)));
+    // The first entry that connects decides, as for the bus library.
+    QVERIFY(!reactance::ui::SessionBusAnswers("unix:path=/nonexistent/bus;" + address,
+                                              std::chrono::milliseconds(300)));
+
+    // The program starts all the same and says why screen readers miss it.
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromStdString(address));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(REACTANCE_PROGRAM), {});
+    QVERIFY(program.waitForStarted());
+    QString errors;
+    for (int i = 0; i < 300 && !errors.contains(QLatin1String("does not answer")); ++i) {
+      program.waitForReadyRead(10);
+      errors += QString::fromUtf8(program.readAllStandardError());
+    }
+    QVERIFY2(errors.contains(QLatin1String("reactance: the session bus (D-Bus) does not answer")),
+             qPrintable(errors));
+    QCOMPARE(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
+    ::close(silent);
   }
 
   void failure_data() {

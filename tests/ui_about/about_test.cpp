@@ -15,6 +15,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
+#include <algorithm>
 
 #include "Application.hpp"
 #include "TrayIcon.hpp"
@@ -121,9 +123,36 @@ class TAboutTest : public QObject {
     QCOMPARE(Form1->Label4->pos(), label);
     Form1->showNormal();
     QTRY_COMPARE(Form1->size(), QSize(357, 136));
-    // A size dragged by the user is taken back.
-    Form1->resize(500, 300);
-    QTRY_COMPARE(Form1->size(), QSize(357, 136));
+    // Otherwise the size is refused by the window manager itself: it may grow
+    // only in steps wider than any screen from the designed size, which is the
+    // least size too; a maximised window is not held to the steps.
+    QWindow* window = Form1->windowHandle();
+    QCOMPARE(window->baseSize(), QSize(357, 136));
+    QCOMPARE(window->minimumSize(), QSize(357, 136));
+    QVERIFY(window->sizeIncrement().width() >= 16384);
+    QVERIFY(window->sizeIncrement().height() >= 16384);
+    // A request for another size, as a window manager answers it under those
+    // hints (ICCCM): base plus whole steps, at least the least size.
+    const auto granted = [window](int wanted, int base, int step, int least) {
+      return std::max(least, base + (wanted - base) / step * step);
+    };
+    QCOMPARE(granted(500, window->baseSize().width(), window->sizeIncrement().width(),
+                     window->minimumSize().width()),
+             357);
+    QCOMPARE(granted(100, window->baseSize().height(), window->sizeIncrement().height(),
+                     window->minimumSize().height()),
+             136);
+  }
+
+  void screenReaderReadsTheText() {
+    Form1->Show();
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(Form1);
+    QCOMPARE(window->role(), QAccessible::Dialog);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("О программе"));
+    QCOMPARE(window->text(QAccessible::Description),
+             QStringLiteral("Программа расчитывает реактивное сопротивление конденсатора. "
+                            "Специально для сайта %1. Спасибо за помощь kelmor.")
+                 .arg(Capitalised(kSite)));
   }
 
   void linkColourFollowsThePalette() {
