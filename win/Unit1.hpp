@@ -34,7 +34,7 @@ class TForm1 {
   LRESULT HandleMessage(HWND window, UINT message, WPARAM w, LPARAM l);
   void Place();
 
-  // Declared in the order of building: the window goes before its fonts.
+  // Declared in the order they are built: the window goes before its fonts.
   std::vector<TUniqueFont> fonts_;
   TUniqueWindow owned_window_;
   HWND handle_ = nullptr;

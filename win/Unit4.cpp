@@ -131,7 +131,7 @@ TForm4::TForm4() {
       std::make_unique<TTrayIcon>([this](POINT point, HWND owner) { PopupAt(point, owner); });
 }
 
-// Members go in the opposite order of building: the tray icon first, then the
+// Members go in the opposite order to how they are built: the tray icon first, then the
 // windows, then their menu and fonts.
 TForm4::~TForm4() = default;
 

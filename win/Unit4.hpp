@@ -66,7 +66,7 @@ class TForm4 : public TCalculatorForm {
   void OnCommand(WPARAM w, LPARAM l);
   void OnContextMenu(HWND source, LPARAM l);
 
-  // Declared in the order of building; what a throwing constructor has built
+  // Declared in the order they are built; what a throwing constructor has built
   // goes again in the opposite order, the windows before their fonts.
   std::vector<TUniqueFont> fonts_;  // the window font first
   TUniqueMenu owned_menu_;
