@@ -12,9 +12,13 @@ lists=("$here/packages-run.txt")
 [ "$mode" = test ] && lists+=("$here/packages-test.txt")
 # The web page needs its own few (run.sh --web), not the desktop program's.
 [ "$mode" = web ] && lists=("$here/packages-web.txt")
+# A line is a package name, optionally followed by a command that the package
+# brings: such a package is left out where that command is there already (the
+# npm that comes with another build of node, which Debian's npm conflicts with).
 missing=()
-while read -r package; do
+while read -r package command; do
   case "$package" in ''|'#'*) continue ;; esac
+  if [ -n "$command" ] && command -v "$command" >/dev/null 2>&1; then continue; fi
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [ "$status" = "install ok installed" ] || missing+=("$package")
 done < <(cat "${lists[@]}")
