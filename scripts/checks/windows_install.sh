@@ -52,13 +52,7 @@ say "installed: the program, its uninstaller, \"$title\" in the Start menu, the 
 
 # The installed program runs the worked example.
 start_program "$folder/reactance.exe"
-keys Tab
-typed 100
-keys Tab
-typed 50
-keys Tab Tab
-typed 'н'  # completes to нФ
-keys shift+Tab Return
+type_worked_example
 result() { wintext "$title" | grep -v ' hidden @' | grep '^  Edit ' | sed -n 3p | cut -d'"' -f2; }
 has_result() { [ "$(result)" = "31830,9886183791" ]; }
 wait_long has_result || fail "the installed program gave '$(result)' for the worked example"

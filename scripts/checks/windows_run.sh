@@ -103,15 +103,8 @@ shot start
 heights=$(wintext "$title" | awk '/^  ComboBox / {split($NF, s, "x"); print s[2]}' | sort -u)
 expect "selector heights" "$heights" 24
 
-# Tab 1, Xc from C and f; the focus starts on the tab strip. The keyboard order
-# is Edit1, Edit2, Button1, (Edit4), ComboBox1, ComboBox5, ComboBox9.
-keys Tab
-typed 100
-keys Tab
-typed 50
-keys Tab Tab
-typed 'н'  # completes to нФ
-keys shift+Tab Return
+# Tab 1, Xc from C and f.
+type_worked_example
 keys Tab
 expect CalcXc "$(read_focused)" "31830,9886183791"
 shot tab1

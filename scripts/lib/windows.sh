@@ -133,6 +133,18 @@ expect() {
   [ "$2" = "$3" ] || fail "$1: expected '$3', got '$2'"
   say "$1: $2"
 }
+# Types the worked example on tab 1 (Xc from C and f) and presses its button.
+# The focus starts on the tab strip; the keyboard order is Edit1, Edit2,
+# Button1, (Edit4), ComboBox1, ComboBox5, ComboBox9.
+type_worked_example() {
+  keys Tab
+  typed 100
+  keys Tab
+  typed 50
+  keys Tab Tab
+  typed 'н'  # completes to нФ
+  keys shift+Tab Return
+}
 
 # start_program EXE [ARGS...]: runs a program under wine in the background
 # (its output in program.log) and waits for the main window; sets `program`.
