@@ -117,11 +117,10 @@ def about_window(form, site_name):
         geo = geometry(element)
         font = font_of(form, element, cls)
         if label == "Label4":
-            # The link to the maker's site, shown with a capital first letter.
-            caption = site_name[:1].upper() + site_name[1:]
-            rows.append(f'<a class="label link" id="{name}" href="http://{attr(site_name.lower())}/"'
-                        f' target="_blank" rel="noopener" style="{box(geo, font)}">'
-                        f'{escape(caption)}</a>')
+            # The link to the maker's site: the page's script takes its text
+            # and address from the core, by the site's name.
+            rows.append(f'<a class="label link" id="{name}" data-site="{attr(site_name)}"'
+                        f' target="_blank" rel="noopener" style="{box(geo, font)}"></a>')
         else:
             rows.append(f'<span class="label" id="{name}" style="{box(geo, font)}"></span>')
     body = "\n".join("    " + r for r in rows)

@@ -30,17 +30,11 @@ TForm1* Form1 = nullptr;
 namespace reactance {
 
 QString SiteCaption() {
-  QString name = QStringLiteral(REACTANCE_SITE_NAME);
-  if (!name.isEmpty()) name[0] = name[0].toUpper();
-  return name;
+  return QString::fromStdU16String(reactance::SiteCaption(u"" REACTANCE_SITE_NAME));
 }
 
 QUrl SiteHomePage() {
-  QUrl url;
-  url.setScheme(QStringLiteral("http"));
-  url.setHost(QStringLiteral(REACTANCE_SITE_NAME).toLower());
-  url.setPath(QStringLiteral("/"));
-  return url;
+  return QUrl(QString::fromStdU16String(reactance::SiteHomePage(u"" REACTANCE_SITE_NAME)));
 }
 
 QPoint CentredOn(const QRect& workArea, const QSize& outerSize) {

@@ -271,6 +271,9 @@ $("TForm1-Label1").textContent = core.fixedText("AboutLine1");
 $("TForm1-Label2").textContent = core.fixedText("AboutLine2");
 $("TForm1-Label3").textContent = core.fixedText("AboutSiteLead");
 $("TForm1-Label5").textContent = core.fixedText("AboutThanks");
+const siteLink = $("TForm1-Label4");
+siteLink.textContent = core.siteCaption(siteLink.dataset.site);
+siteLink.href = core.siteHomePage(siteLink.dataset.site);
 about.setAttribute("aria-label", core.fixedText("AboutCommand"));
 about.querySelector(".close").setAttribute("aria-label", core.fixedText("CloseCommand"));
 // Escape closes it as its title bar's close button does; it only hides.

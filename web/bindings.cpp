@@ -9,6 +9,7 @@
 
 #include "reactance/front_end_api.hpp"
 #include "reactance/number_text.hpp"
+#include "reactance/ui_rules.hpp"
 
 namespace {
 
@@ -102,6 +103,9 @@ val BackspaceInSelector(int caret, int start, int length) {
 std::u16string ErrorBoxText(const std::u16string& message) { return api::ErrorBoxText(message); }
 bool ShowsHint(const std::string& control) { return api::ShowsHint(control); }
 std::u16string FixedText(const std::string& key) { return std::u16string(api::FixedText(key)); }
+// The About window's link from the site's name, which the build writes into the page.
+std::u16string SiteCaption(const std::u16string& site) { return reactance::SiteCaption(site); }
+std::u16string SiteHomePage(const std::u16string& site) { return reactance::SiteHomePage(site); }
 // The separator a decimal symbol of the browser's language stands for.
 std::u16string SeparatorForSymbol(const std::u16string& symbol) {
   return std::u16string(1, reactance::SeparatorForSymbol(symbol));
@@ -127,6 +131,8 @@ EMSCRIPTEN_BINDINGS(reactance) {
   emscripten::function("errorBoxText", &ErrorBoxText);
   emscripten::function("showsHint", &ShowsHint);
   emscripten::function("fixedText", &FixedText);
+  emscripten::function("siteCaption", &SiteCaption);
+  emscripten::function("siteHomePage", &SiteHomePage);
   emscripten::function("separatorForSymbol", &SeparatorForSymbol);
   emscripten::function("parseRepeatedly", &ParseRepeatedly);
   emscripten::function("formatRepeatedly", &FormatRepeatedly);

@@ -3,7 +3,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cwctype>
 
 #include "Dispatch.hpp"
 #include "Layout.hpp"
@@ -27,10 +26,7 @@ constexpr int kFirstControlId = 1000;
 // The window font's text height at 96 dpi.
 constexpr int kDesignedTextHeight = 13;
 
-std::wstring SiteName() {
-  const char* name = REACTANCE_SITE_NAME;
-  return std::wstring(name, name + std::char_traits<char>::length(name));
-}
+constexpr std::u16string_view kSiteName = u"" REACTANCE_SITE_NAME;
 
 // The fixed lines, by label.
 std::u16string_view LabelText(std::string_view name) {
@@ -43,18 +39,9 @@ std::u16string_view LabelText(std::string_view name) {
 
 }  // namespace
 
-std::wstring TForm1::SiteCaption() {
-  std::wstring name = SiteName();
-  if (!name.empty()) name[0] = static_cast<wchar_t>(std::towupper(name[0]));
-  return name;
-}
+std::wstring TForm1::SiteCaption() { return Wide(reactance::SiteCaption(kSiteName)); }
 
-std::wstring TForm1::SiteHomePage() {
-  std::wstring host = SiteName();
-  std::transform(host.begin(), host.end(), host.begin(),
-                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
-  return L"http://" + host + L"/";
-}
+std::wstring TForm1::SiteHomePage() { return Wide(reactance::SiteHomePage(kSiteName)); }
 
 TForm1::TForm1(HWND owner) {
   HINSTANCE instance = Instance();

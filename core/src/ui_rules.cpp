@@ -30,6 +30,14 @@ bool StartsWithIgnoringCase(std::u16string_view item, std::u16string_view prefix
   return SameLetterIgnoringCase(item[prefix.size()], last);
 }
 
+constexpr char16_t kAsciiCaseBit = 0x20;
+constexpr char16_t AsciiUpper(char16_t c) noexcept {
+  return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c & ~kAsciiCaseBit) : c;
+}
+constexpr char16_t AsciiLower(char16_t c) noexcept {
+  return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c | kAsciiCaseBit) : c;
+}
+
 }  // namespace
 
 bool SameLetterIgnoringCase(char16_t a, char16_t b) noexcept {
@@ -106,6 +114,19 @@ TextRange SelectorBackspace(std::size_t caret, std::size_t selection_start,
   if (selection_length > 0) return {selection_start, selection_length};
   if (caret > 0) return {caret - 1, 1};
   return {0, 0};
+}
+
+std::u16string SiteCaption(std::u16string_view site_name) {
+  std::u16string caption(site_name);
+  if (!caption.empty()) caption[0] = AsciiUpper(caption[0]);
+  return caption;
+}
+
+std::u16string SiteHomePage(std::u16string_view site_name) {
+  std::u16string address = u"http://";
+  std::transform(site_name.begin(), site_name.end(), std::back_inserter(address), AsciiLower);
+  address += u'/';
+  return address;
 }
 
 }  // namespace reactance

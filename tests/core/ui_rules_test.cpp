@@ -110,6 +110,16 @@ TEST(ShowsHint, OnlyTheFirstNineFields) {
   EXPECT_FALSE(ShowsHint("Edit01"));
 }
 
+TEST(SiteLink, CaptionCapitalisedAddressInLowerCase) {
+  EXPECT_EQ(SiteCaption(u"example.org"), u"Example.org");
+  EXPECT_EQ(SiteHomePage(u"example.org"), u"http://example.org/");
+  // A name given with capitals opens the same address; only ASCII changes case.
+  EXPECT_EQ(SiteCaption(u"Example.ORG"), u"Example.ORG");
+  EXPECT_EQ(SiteHomePage(u"Example.ORG"), u"http://example.org/");
+  EXPECT_EQ(SiteCaption(u"\u0451x.org"), u"\u0451x.org");
+  EXPECT_EQ(SiteCaption(u""), u"");
+}
+
 TEST(StartupFailureText, KindModuleEightHexDigitsAndMessage) {
   EXPECT_EQ(StartupFailureText(u"EOutOfResources", u"reactance", 0x1A2B,
                                u"Cannot create shell notification icon"),

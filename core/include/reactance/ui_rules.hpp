@@ -77,6 +77,12 @@ struct WindowPosition {
 WindowPosition CentredOnDesktop(int desktop_left, int desktop_top, int desktop_width,
                                 int desktop_height, int outer_width, int outer_height) noexcept;
 
+// The maker's site in the About window: the link shows the site's name with a
+// capital first letter and opens its home page, the name in lower case. Site
+// names are host names, so only ASCII letters change case.
+std::u16string SiteCaption(std::u16string_view site_name);
+std::u16string SiteHomePage(std::u16string_view site_name);
+
 // Whether a control of the main window shows its hint: only the fields Edit1
 // to Edit9 switch their hint display on; every other control takes the
 // window's, which is off.
