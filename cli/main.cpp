@@ -46,7 +46,14 @@ extern "C" void OnStopSignal(int signal) {
 // undoes itself, so a second signal ends the run at once. A signal ignored
 // from the start (nohup, a background job) stays ignored.
 void CatchStopSignals() {
-  if (::pipe(wake_pipe) == 0) {
+#if defined(__EMSCRIPTEN__)
+  // WebAssembly under node delivers no signals, and its standard input cannot
+  // be polled: a wake-up pipe would only stop the reading.
+  const bool wake_pipe_made = false;
+#else
+  const bool wake_pipe_made = ::pipe(wake_pipe) == 0;
+#endif
+  if (wake_pipe_made) {
     for (const int fd : wake_pipe) {
       ::fcntl(fd, F_SETFD, FD_CLOEXEC);
       ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);

@@ -210,10 +210,12 @@ for triple in "${targets[@]}"; do
     *) compiler=$triple-g++ emulator=("qemu-${triple%%-*}" -L "/usr/$triple") exe="" ;;
   esac
   # WebAssembly's C library has the C locale's data alone (it takes any
-  # locale name) and no threads: the tests of regional settings cannot run.
+  # locale name) and no threads, and node gives its programs no signals,
+  # memory limits or non-blocking pipes: the tests of regional settings and
+  # of the driver under hostile input and output cannot run.
   ctest_skips=()
   case $triple in
-    wasm32-*) ctest_skips=(-E 'LocaleEnvironment|russian_locale') ;;
+    wasm32-*) ctest_skips=(-E 'LocaleEnvironment|russian_locale|hostile_io') ;;
   esac
   require "$compiler" "${compiler_package[$triple]}"
   require "${emulator[0]}" "${emulator_package[${emulator[0]}]}"

@@ -64,7 +64,9 @@ TEST(DescribeError, KindMessageAndWhereItWasRaised) {
   EXPECT_EQ(convert.address, nullptr);
   const ErrorDescription raised = described([] { Raise(EOutOfResources(u"none left")); });
   EXPECT_EQ(raised.kind, u"EOutOfResources");
+#if !defined(__EMSCRIPTEN__)  // WebAssembly code has no address to record
   EXPECT_NE(raised.address, nullptr);
+#endif
   const ErrorDescription range = described([] { FieldOrThrow("Edit13"); });
   EXPECT_EQ(range.kind, u"std::out_of_range");
   EXPECT_EQ(range.message, u"no such field: Edit13");
@@ -78,6 +80,9 @@ TEST(DescribeError, KindMessageAndWhereItWasRaised) {
 // An error that says where it was raised is put in this program's own file;
 // one that does not, at the fallback address.
 TEST(DescribeError, StartupFailureTextLocatesTheRaisingCode) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "WebAssembly code lies in no module a box could name";
+#endif
   std::exception_ptr error;
   try {
     Raise(EOutOfResources(u"none left"));

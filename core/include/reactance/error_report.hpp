@@ -21,6 +21,12 @@ template <class Error>
   error.SetAddress(_ReturnAddress());
   throw error;
 }
+#elif defined(__EMSCRIPTEN__)
+// WebAssembly code has no addresses in a module that a box could name.
+template <class Error>
+[[noreturn]] void Raise(Error error) {
+  throw error;
+}
 #else
 template <class Error>
 [[noreturn, gnu::noinline]] void Raise(Error error) {
