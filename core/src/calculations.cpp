@@ -9,22 +9,39 @@
 namespace reactance {
 namespace {
 
-bool SelectorIs(TFieldPort& port, std::string_view selector, const Unit& unit) {
-  return MatchesUnit(port.ReadField(selector), unit);
-}
-
 Extended Factor(const Unit& unit) { return Extended::FromUInt64(unit.factor); }
 
-// A frequency or reactance input: every unit of the group is tested, each
-// reading the selector anew; on a match the field is converted, scaled and
-// held as a double. With no match the field is not even read and the value
-// stays +0.
-Extended ReadScaledInput(TFieldPort& port, std::string_view selector, std::string_view field,
+// A control's text, read from the port when first asked for and then kept:
+// nothing a calculation does between two looks at an input or a selector
+// changes it, so every unit test and every use of a field shares one read.
+class ControlText {
+ public:
+  ControlText(TFieldPort& port, std::string_view name) : port_(port), name_(name) {}
+  const std::u16string& Text() {
+    if (!read_) {
+      text_ = port_.ReadField(name_);
+      read_ = true;
+    }
+    return text_;
+  }
+
+ private:
+  TFieldPort& port_;
+  std::string_view name_;
+  std::u16string text_;
+  bool read_ = false;
+};
+
+// A frequency or reactance input: every unit of the group is tested; on a
+// match the field is converted, scaled and held as a double. With no match the
+// field is not even read and the value stays +0.
+Extended ReadScaledInput(TFieldPort& port, std::string_view selector, ControlText& field,
                          std::span<const Unit> group) {
+  const std::u16string unit_text = port.ReadField(selector);
   Extended value;
   for (const Unit& unit : group) {
-    if (!SelectorIs(port, selector, unit)) continue;
-    Extended x = ParseNumberText(port.ReadField(field), port.DecimalSeparator());
+    if (!MatchesUnit(unit_text, unit)) continue;
+    Extended x = ParseNumberText(field.Text(), port.DecimalSeparator());
     if (unit.factor != 1) x = x * Factor(unit);
     value = x.RoundedToDouble();
   }
@@ -33,8 +50,8 @@ Extended ReadScaledInput(TFieldPort& port, std::string_view selector, std::strin
 
 // True (after the prompt) when one of the two inputs is empty; the second is
 // only looked at when the first is filled.
-bool PromptIfEmpty(TFieldPort& port, std::string_view first, std::string_view second) {
-  if (port.ReadField(first).empty() || port.ReadField(second).empty()) {
+bool PromptIfEmpty(TFieldPort& port, ControlText& first, ControlText& second) {
+  if (first.Text().empty() || second.Text().empty()) {
     port.ShowPrompt(kEnterDataPrompt);
     return true;
   }
@@ -45,8 +62,9 @@ bool PromptIfEmpty(TFieldPort& port, std::string_view first, std::string_view se
 // from that text, divided and formatted again.
 void WriteReactanceResult(TFieldPort& port, std::string_view selector, std::string_view field,
                           std::u16string_view ohms_text) {
+  const std::u16string unit_text = port.ReadField(selector);
   for (const Unit& unit : kReactanceUnits) {
-    if (!SelectorIs(port, selector, unit)) continue;
+    if (!MatchesUnit(unit_text, unit)) continue;
     if (unit.factor == 1) {
       port.WriteField(field, ohms_text);
     } else {
@@ -58,14 +76,14 @@ void WriteReactanceResult(TFieldPort& port, std::string_view selector, std::stri
   }
 }
 
-// The result of CalcC and CalcL: every unit of the group is tested, each
-// reading the selector anew; on a match the value in that unit is written and
-// the field enabled.
+// The result of CalcC and CalcL: on a match the value in that unit is written
+// and the field enabled.
 template <class ValueIn>
 void WriteScaledResult(TFieldPort& port, const TabInput& result, std::span<const Unit> group,
                        ValueIn value_in) {
+  const std::u16string unit_text = port.ReadField(result.selector);
   for (const Unit& unit : group) {
-    if (!SelectorIs(port, result.selector, unit)) continue;
+    if (!MatchesUnit(unit_text, unit)) continue;
     port.WriteField(result.field, NumberText(value_in(unit), port.DecimalSeparator()).View());
     port.EnableField(result.field);
   }
@@ -76,12 +94,14 @@ void WriteScaledResult(TFieldPort& port, const TabInput& result, std::span<const
 void CalcXc(TFieldPort& port) {
   const auto& [capacitance, frequency] = kTabs[0].inputs;
   const TabInput& reactance = kTabs[0].result;
-  const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
-  if (PromptIfEmpty(port, capacitance.field, frequency.field)) return;
+  ControlText capacitance_text(port, capacitance.field), frequency_text(port, frequency.field);
+  const Extended f = ReadScaledInput(port, frequency.selector, frequency_text, kFrequencyUnits);
+  if (PromptIfEmpty(port, capacitance_text, frequency_text)) return;
   NumberText result;
+  const std::u16string unit_text = port.ReadField(capacitance.selector);
   for (const Unit& unit : kCapacitanceUnits) {
-    if (!SelectorIs(port, capacitance.selector, unit)) continue;
-    const Extended c = ParseNumberText(port.ReadField(capacitance.field), port.DecimalSeparator());
+    if (!MatchesUnit(unit_text, unit)) continue;
+    const Extended c = ParseNumberText(capacitance_text.Text(), port.DecimalSeparator());
     result = NumberText(Factor(unit) / ((c * kTwoPi) * f), port.DecimalSeparator());
     port.EnableField(reactance.field);
   }
@@ -91,9 +111,10 @@ void CalcXc(TFieldPort& port) {
 void CalcC(TFieldPort& port) {
   const auto& [reactance, frequency] = kTabs[1].inputs;
   const TabInput& capacitance = kTabs[1].result;
-  const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
-  const Extended xc = ReadScaledInput(port, reactance.selector, reactance.field, kReactanceUnits);
-  if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
+  ControlText reactance_text(port, reactance.field), frequency_text(port, frequency.field);
+  const Extended f = ReadScaledInput(port, frequency.selector, frequency_text, kFrequencyUnits);
+  const Extended xc = ReadScaledInput(port, reactance.selector, reactance_text, kReactanceUnits);
+  if (PromptIfEmpty(port, reactance_text, frequency_text)) return;
   WriteScaledResult(port, capacitance, kCapacitanceUnits,
                     [&](const Unit& unit) { return Factor(unit) / ((kTwoPi * xc) * f); });
 }
@@ -101,14 +122,15 @@ void CalcC(TFieldPort& port) {
 void CalcXL(TFieldPort& port) {
   const auto& [inductance, frequency] = kTabs[2].inputs;
   const TabInput& reactance = kTabs[2].result;
-  const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
+  ControlText inductance_text(port, inductance.field), frequency_text(port, frequency.field);
+  const Extended f = ReadScaledInput(port, frequency.selector, frequency_text, kFrequencyUnits);
   NumberText result;
-  if (!PromptIfEmpty(port, inductance.field, frequency.field)) {
+  if (!PromptIfEmpty(port, inductance_text, frequency_text)) {
+    const std::u16string unit_text = port.ReadField(inductance.selector);
     for (const Unit& unit : kInductanceUnits) {
-      const bool matched = SelectorIs(port, inductance.selector, unit);
+      const bool matched = MatchesUnit(unit_text, unit);
       if (matched) {
-        const Extended l =
-            ParseNumberText(port.ReadField(inductance.field), port.DecimalSeparator());
+        const Extended l = ParseNumberText(inductance_text.Text(), port.DecimalSeparator());
         const Extended p = (l * kTwoPi) * f;
         result = NumberText(unit.factor == 1 ? p : p / Factor(unit), port.DecimalSeparator());
       }
@@ -123,9 +145,10 @@ void CalcXL(TFieldPort& port) {
 void CalcL(TFieldPort& port) {
   const auto& [reactance, frequency] = kTabs[3].inputs;
   const TabInput& inductance = kTabs[3].result;
-  const Extended xl = ReadScaledInput(port, reactance.selector, reactance.field, kReactanceUnits);
-  const Extended f = ReadScaledInput(port, frequency.selector, frequency.field, kFrequencyUnits);
-  if (PromptIfEmpty(port, reactance.field, frequency.field)) return;
+  ControlText reactance_text(port, reactance.field), frequency_text(port, frequency.field);
+  const Extended xl = ReadScaledInput(port, reactance.selector, reactance_text, kReactanceUnits);
+  const Extended f = ReadScaledInput(port, frequency.selector, frequency_text, kFrequencyUnits);
+  if (PromptIfEmpty(port, reactance_text, frequency_text)) return;
   WriteScaledResult(port, inductance, kInductanceUnits, [&](const Unit& unit) {
     const Extended r = xl / (kTwoPi * f);
     return unit.factor == 1 ? r : r * Factor(unit);
