@@ -87,6 +87,24 @@ TEST_P(CalculationTest, EffectsAndError) {
   } else {
     EXPECT_FALSE(raised.has_value()) << raised->first << ": " << raised->second;
   }
+
+  // The run that hands its error back makes the same effects and the same error.
+  const Calculation* calculation = nullptr;
+  for (const Calculation& candidate : kCalculations) {
+    if (candidate.run == c.calc) calculation = &candidate;
+  }
+  ASSERT_NE(calculation, nullptr);
+  TMemoryPort returning_port;
+  returning_port.SetDecimalSeparator(u',');
+  for (const auto& [name, text] : c.fields) returning_port.SetText(name, U(text));
+  const std::optional<CalculationFailure> returned =
+      calculation->run_returning_error(returning_port);
+  EXPECT_EQ(returning_port.Effects(), c.effects) << Describe(returning_port.Effects());
+  ASSERT_EQ(returned.has_value(), raised.has_value());
+  if (returned) {
+    EXPECT_EQ(returned->kind, raised->first);
+    EXPECT_EQ(Utf8(returned->message), raised->second);
+  }
 }
 
 // The worked examples, each with its whole ordered list of effects.
