@@ -143,7 +143,7 @@ constexpr double kTwice = 2.0;
 struct CalcRun {
   const char* name;
   void (*calculation)(reactance::TFieldPort&);
-  std::vector<std::pair<const char*, std::u16string>> fields;
+  std::vector<std::pair<std::string_view, std::u16string>> fields;  // as the driver holds them
 
   void Run(reactance::TMemoryPort& port) const {
     for (const auto& [field, text] : fields) port.SetText(field, text);

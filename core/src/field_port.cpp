@@ -46,6 +46,13 @@ namespace {
 
 constexpr std::size_t kEditSlots = 12;
 
+// Every control name by slot, as SlotIndex numbers them.
+constexpr std::string_view kSlotNames[] = {
+    "Edit1",     "Edit2",     "Edit3",     "Edit4",      "Edit5",      "Edit6",
+    "Edit7",     "Edit8",     "Edit9",     "Edit10",     "Edit11",     "Edit12",
+    "ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4",  "ComboBox5",  "ComboBox6",
+    "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10", "ComboBox11", "ComboBox12"};
+
 // The window's start texts by slot, worked out once: fields empty, selectors
 // at their start texts.
 const std::array<std::u16string, 24>& StartTexts() {
@@ -147,7 +154,7 @@ void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
   const std::size_t slot = SlotOf(name);
   const std::size_t index = effects_.size();
   PortEffect& effect = AddEffect(PortEffect::Kind::kWriteField);
-  effect.field = name;
+  effect.field = kSlotNames[slot];
   effect.text = text;
   // The field's text is now the effect's; a run makes a handful of effects,
   // and past 255 the field simply keeps a copy of its own.
@@ -161,8 +168,9 @@ void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
 }
 
 void TMemoryPort::EnableField(std::string_view name) {
-  enabled_ |= std::uint32_t{1} << SlotOf(name);
-  AddEffect(PortEffect::Kind::kEnableField).field = name;
+  const std::size_t slot = SlotOf(name);
+  enabled_ |= std::uint32_t{1} << slot;
+  AddEffect(PortEffect::Kind::kEnableField).field = kSlotNames[slot];
 }
 
 void TMemoryPort::ShowPrompt(std::u16string_view text) {

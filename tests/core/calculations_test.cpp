@@ -28,10 +28,10 @@ std::string Describe(const std::vector<PortEffect>& effects) {
   for (const PortEffect& e : effects) {
     switch (e.kind) {
       case PortEffect::Kind::kWriteField:
-        out += "W(" + e.field + "," + Utf8(e.text) + ") ";
+        out += "W(" + std::string(e.field) + "," + Utf8(e.text) + ") ";
         break;
       case PortEffect::Kind::kEnableField:
-        out += "E(" + e.field + ") ";
+        out += "E(" + std::string(e.field) + ") ";
         break;
       case PortEffect::Kind::kShowPrompt:
         out += "P(" + Utf8(e.text) + ") ";
