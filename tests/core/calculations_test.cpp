@@ -358,6 +358,28 @@ TEST(MemoryPort, StartsAsTheMainWindow) {
   EXPECT_THROW(port.ReadField("ComboBox01"), std::out_of_range);
 }
 
+// Every control name is its own field, and a name that only looks like one
+// is none; an effect names its control by the same text it was given.
+TEST(MemoryPort, KnowsExactlyTheControlNames) {
+  for (const bool selector : {false, true}) {
+    for (int number = 1; number <= 12; ++number) {
+      const std::string name = (selector ? "ComboBox" : "Edit") + std::to_string(number);
+      const std::optional<FieldId> id = FieldByName(name);
+      ASSERT_TRUE(id.has_value()) << name;
+      EXPECT_EQ(id->selector, selector) << name;
+      EXPECT_EQ(id->number, number) << name;
+      TMemoryPort port;
+      port.EnableField(name);
+      EXPECT_EQ(port.Effects().at(0).field, name);
+    }
+  }
+  for (const char* name : {"", "Edit", "Edit0", "Edit13", "Edit20", "Edit01", "edit1", "Edit1 ",
+                           "Edix1", "ComboBox", "ComboBox0", "ComboBox13", "ComboBox01",
+                           "ComboBoy1", "Combobox1", "ComboBox1x", "Edit:", "Edit1:"}) {
+    EXPECT_FALSE(FieldByName(name).has_value()) << name;
+  }
+}
+
 TEST(MemoryPort, ResultFieldStaysEnabledAndKeepsTextAfterPrompt) {
   TMemoryPort port;
   port.SetDecimalSeparator(u',');
