@@ -9,7 +9,7 @@
 namespace reactance {
 
 // An error of the family as data: its class name and message. A caller that
-// takes no exceptions gets this instead of the throw (RunReturningError).
+// takes no exceptions gets this instead of the throw (CalcXcReturningError...).
 struct CalculationFailure {
   std::string_view kind;  // the class name, a literal of the program's own
   std::u16string message;
