@@ -92,9 +92,12 @@ NumberText::NumberText(const Extended& value, char16_t separator) noexcept {
   }
   // Trailing zeros off, up to eight, four, two and one at a time: a value with
   // few significant digits (100, 1e15) has up to fourteen, and dividing them
-  // off one by one is a chain of fourteen dependent divisions.
-  for (const std::uint64_t step : kTrailingZeroSteps) {
-    if (top % step == 0) top /= step;
+  // off one by one is a chain of fourteen dependent divisions. Most results
+  // have none, and one test settles that.
+  if (top % 10 == 0) {
+    for (const std::uint64_t step : kTrailingZeroSteps) {
+      if (top % step == 0) top /= step;
+    }
   }
   char16_t digit_buffer[20];
   char16_t* const digits_end = digit_buffer + std::size(digit_buffer);
