@@ -119,9 +119,14 @@ Outcome Answer(const Request& request, char16_t default_separator) {
   port.SetDecimalSeparator(separator);
   for (const auto& [name, text] : request.fields) port.SetText(name, text);
   // Handed back rather than thrown: unwinding would cost an error answer
-  // several times a valid one.
-  if (std::optional<CalculationFailure> error = tab->calculation.run_returning_error(port)) {
-    outcome.error.emplace(Failure{std::string(error->kind), std::move(error->message)});
+  // several times a valid one. Should one be thrown after all, it is still
+  // this request's answer rather than the end of the run.
+  try {
+    if (std::optional<CalculationFailure> error = tab->calculation.run_returning_error(port)) {
+      outcome.error.emplace(Failure{std::string(error->kind), std::move(error->message)});
+    }
+  } catch (const Exception& e) {
+    outcome.error.emplace(Failure{std::string(e.Kind()), e.Message()});
   }
   outcome.effects = port.Effects();
   return outcome;
