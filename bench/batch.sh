@@ -2,7 +2,8 @@
 # Processor time (user + system) of 100,000 calculation requests through
 # `reactance-cli --batch`, beside `jq -c .` echoing the same lines: a JSON
 # tool's bare reading and writing, as a yardstick that does not depend on the
-# machine. The best of three runs of each counts.
+# machine. The best of three runs of each counts. Then the peak memory (maximum
+# resident set) of each on the same lines.
 # Usage: bench/batch.sh BUILD_DIR
 set -euo pipefail
 cli="${1:?build directory}/cli/reactance-cli"
@@ -40,3 +41,18 @@ jq_seconds=$(best_cpu_seconds jq -c .)
 echo "jq -c . on the same lines: $jq_seconds s of processor time"
 awk -v a="$cli_seconds" -v b="$jq_seconds" \
   'BEGIN { if (b > 0) printf "reactance-cli / jq: %.2f (goal: 0.80 or less)\n", a / b }'
+
+# peak_kib COMMAND...: the maximum resident set of one run, in KiB.
+peak_kib() {
+  /usr/bin/time -f %M -o "$work/peak" "$@" <"$input" >"$work/out"
+  cat "$work/peak"
+}
+if [ ! -x /usr/bin/time ]; then
+  echo "batch: /usr/bin/time not found (package time): no peak memory"
+  exit 0
+fi
+cli_kib=$(peak_kib "$cli" --batch)
+jq_kib=$(peak_kib jq -c .)
+echo "peak memory: reactance-cli --batch $cli_kib KiB, jq -c . $jq_kib KiB"
+awk -v a="$cli_kib" -v b="$jq_kib" \
+  'BEGIN { if (b > 0) printf "reactance-cli / jq peak memory: %.2f (goal: 1.00 or less)\n", a / b }'

@@ -1,6 +1,7 @@
 // Number texts beside the C and C++ libraries' own conversions on the same
-// inputs, and whole calculation runs against the in-memory port, each with the
-// speed it has to keep against its counterpart.
+// inputs, whole calculation runs against the in-memory port, and the driver's
+// error answers against its valid ones, each with the cost it may have at most
+// against its counterpart (ours / theirs, lower is better).
 //
 //   core_bench                      timings: median of 9 interleaved repetitions,
 //                                   then the table of ratios against the goals
@@ -26,8 +27,14 @@
 #include <vector>
 
 #include "reactance/calculations.hpp"
+#include "reactance/errors.hpp"
 #include "reactance/field_port.hpp"
 #include "reactance/number_text.hpp"
+#include "reactance/tabs.hpp"
+
+#ifdef REACTANCE_BENCH_DRIVER
+#include "driver.hpp"
+#endif
 
 #if defined(__has_include)
 #if __has_include(<valgrind/callgrind.h>)
@@ -53,6 +60,22 @@ constexpr const char* kParseTexts[] = {"100",
                                        "1.602176634e-300",
                                        "6.02214076e+300"};
 
+// Valid texts of other shapes, each measured on its own (the mix above stays
+// as it was): many digits, a sign, opening blanks.
+constexpr const char* kMoreParseTexts[] = {
+    "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"
+    "999999999",  // a hundred nines
+    "-0",
+    "1234567890123456789012345678901234567890",
+    "3.141592653589793238462643383279502884197",
+    "   100",
+    "  -31830.9886183791",
+    "+50",
+    "-1e-9"};
+
+// Texts that are not numbers: out of range, and a stray letter.
+constexpr const char* kErrorTexts[] = {"1e4933", "12a"};
+
 std::u16string Utf16(std::string_view s) { return {s.begin(), s.end()}; }
 
 Extended Parse(std::string_view text) { return reactance::ParseNumberText(Utf16(text), u'.'); }
@@ -72,7 +95,9 @@ std::vector<FormatCase> FormatCases() {
           {"31.83", ohms / Extended::FromUInt64(1000)},
           {"6.02e23", Parse("6.02214076e23")},
           {"1.6e-300", Parse("1.602176634e-300")},
-          {"6.0e300", Parse("6.02214076e300")}};
+          {"6.0e300", Parse("6.02214076e300")},
+          {"1e15", Parse("1e15")},
+          {"1e16", Parse("1e16")}};
 }
 
 // The same value for the C library: the bits themselves where long double is
@@ -104,25 +129,45 @@ struct Comparison {
   std::string group;
   std::string ours;
   std::string theirs;
-  double goal;  // theirs / ours at least this
+  double goal;  // ours / theirs at most this; kNoGoal: shown only
+};
+constexpr double kNoGoal = 0;
+// A third, a fifth of the counterpart's cost; as much as it; twice as much.
+constexpr double kThird = 1.0 / 3;
+constexpr double kFifth = 1.0 / 5;
+constexpr double kSame = 1.0;
+constexpr double kTwice = 2.0;
+
+// A whole calculation run as the driver makes one: a fresh port, the inputs,
+// the run.
+struct CalcRun {
+  const char* name;
+  void (*calculation)(reactance::TFieldPort&);
+  std::vector<std::pair<std::string_view, std::u16string>> fields;  // as the driver holds them
+
+  void Run(reactance::TMemoryPort& port) const {
+    for (const auto& [field, text] : fields) port.SetText(field, text);
+    calculation(port);
+  }
 };
 
-// A whole CalcXc run as the driver makes one: a fresh port, the inputs, the run.
-void RunCalcXc() {
-  reactance::TMemoryPort port;
-  port.SetText("Edit1", u"100");
-  port.SetText("ComboBox1", u"\u043D\u0424");  // nF
-  port.SetText("Edit2", u"50");
-  reactance::CalcXc(port);
-  benchmark::DoNotOptimize(port.Text("Edit4").data());
+std::vector<CalcRun> CalcRuns() {
+  return {{"CalcXc",
+           reactance::CalcXc,
+           {{"Edit1", u"100"}, {"ComboBox1", u"\u043D\u0424"}, {"Edit2", u"50"}}},  // nF
+          {"CalcC", reactance::CalcC, {{"Edit3", u"1000"}, {"Edit5", u"50"}}},
+          {"CalcXL",
+           reactance::CalcXL,
+           {{"Edit7", u"10"}, {"ComboBox3", u"\u043C\u0413\u043D"}, {"Edit8", u"50"}}},  // mH
+          {"CalcL", reactance::CalcL, {{"Edit10", u"100"}, {"Edit11", u"50"}}}};
 }
 
-template <void (*Calc)(reactance::TFieldPort&)>
-void RunCalc(std::initializer_list<std::pair<const char*, const char16_t*>> fields) {
+// The value a run writes into its tab's result field.
+long double ResultOf(const CalcRun& run) {
   reactance::TMemoryPort port;
-  for (const auto& [name, text] : fields) port.SetText(name, text);
-  Calc(port);
-  benchmark::DoNotOptimize(port.Effects().data());
+  run.Run(port);
+  const std::u16string& text = port.Text(reactance::TabByCalculation(run.name)->result.field);
+  return ToLongDouble(reactance::ParseNumberText(text, u'.'));
 }
 
 struct Suite {
@@ -155,7 +200,7 @@ Suite MakeSuite() {
       benchmark::DoNotOptimize(std::from_chars(s->data(), s->data() + s->size(), v));
       benchmark::DoNotOptimize(v);
     });
-    suite.comparisons.push_back({group, "ours", "strtold", 3.0});
+    suite.comparisons.push_back({group, "ours", "strtold", kThird});
   }
   add("parse/mix/ours", [] {
     for (const std::u16string& w : wide)
@@ -171,7 +216,51 @@ Suite MakeSuite() {
       benchmark::DoNotOptimize(v);
     }
   });
-  suite.comparisons.push_back({"parse/mix", "ours", "strtold", 5.0});
+  suite.comparisons.push_back({"parse/mix", "ours", "strtold", kFifth});
+
+  static std::vector<std::u16string> more_wide;
+  static std::vector<std::string> more_narrow;
+  for (const char* text : kMoreParseTexts) {
+    more_wide.push_back(Utf16(text));
+    more_narrow.emplace_back(text);
+  }
+  for (std::size_t i = 0; i < more_wide.size(); ++i) {
+    const std::string group =
+        "parse/\"" + more_narrow[i].substr(0, 12) + (more_narrow[i].size() > 12 ? "...\"" : "\"");
+    const std::u16string* w = &more_wide[i];
+    const std::string* s = &more_narrow[i];
+    add(group + "/ours", [w] { benchmark::DoNotOptimize(reactance::ParseNumberText(*w, u'.')); });
+    add(group + "/strtold", [s] { benchmark::DoNotOptimize(std::strtold(s->c_str(), nullptr)); });
+    suite.comparisons.push_back({group, "ours", "strtold", kThird});
+  }
+
+  // Errors: the throwing reader caught at once, as the window's dispatch does,
+  // and the reader that gives a NaN instead, both beside strtold.
+  static std::vector<std::u16string> error_wide;
+  static std::vector<std::string> error_narrow;
+  for (const char* text : kErrorTexts) {
+    error_wide.push_back(Utf16(text));
+    error_narrow.emplace_back(text);
+  }
+  for (std::size_t i = 0; i < error_wide.size(); ++i) {
+    const std::string group = std::string("parse-error/") + kErrorTexts[i];
+    const std::u16string* w = &error_wide[i];
+    const std::string* s = &error_narrow[i];
+    add(group + "/ours", [w] {
+      try {
+        benchmark::DoNotOptimize(reactance::ParseNumberText(*w, u'.'));
+      } catch (const reactance::EConvertError& error) {
+        benchmark::DoNotOptimize(error.Message().data());
+      }
+    });
+    add(group + "/try", [w] {
+      reactance::Extended value;
+      benchmark::DoNotOptimize(reactance::TryParseNumberText(*w, u'.', value));
+    });
+    add(group + "/strtold", [s] { benchmark::DoNotOptimize(std::strtold(s->c_str(), nullptr)); });
+    suite.comparisons.push_back({group, "ours", "strtold", kNoGoal});
+    suite.comparisons.push_back({group, "try", "strtold", kNoGoal});
+  }
 
   // Writing, fifteen significant digits in general format.
   static std::vector<FormatCase> values = FormatCases();
@@ -191,26 +280,49 @@ Suite MakeSuite() {
           std::to_chars(buffer, buffer + sizeof buffer, ld, std::chars_format::general, 15));
       benchmark::DoNotOptimize(buffer);
     });
-    suite.comparisons.push_back({group, "ours", "snprintf", 3.0});
+    suite.comparisons.push_back({group, "ours", "snprintf", kThird});
   }
 
   // A whole calculation against writing its result once with the C library.
-  const long double xc = ToLongDouble(values[1].value);
-  add("calc/CalcXc/ours", RunCalcXc);
-  add("calc/CalcXc/snprintf", [xc] {
-    char buffer[48];
-    benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", xc));
-    benchmark::DoNotOptimize(buffer);
-  });
-  suite.comparisons.push_back({"calc/CalcXc", "ours", "snprintf", 1.0});
-  add("calc/CalcC/ours", [] { RunCalc<reactance::CalcC>({{"Edit3", u"1000"}, {"Edit5", u"50"}}); });
-  add("calc/CalcXL/ours", [] {
-    RunCalc<reactance::CalcXL>(
-        {{"Edit7", u"10"}, {"ComboBox3", u"\u043C\u0413\u043D"}, {"Edit8", u"50"}});
-  });
-  add("calc/CalcL/ours", [] {
-    RunCalc<reactance::CalcL>({{"Edit10", u"100"}, {"Edit11", u"50"}});
-  });
+  static const std::vector<CalcRun> runs = CalcRuns();
+  for (const CalcRun& run : runs) {
+    const std::string group = std::string("calc/") + run.name;
+    const CalcRun* r = &run;
+    const long double result = ResultOf(run);
+    add(group + "/ours", [r] {
+      reactance::TMemoryPort port;
+      r->Run(port);
+      benchmark::DoNotOptimize(port.Effects().data());
+    });
+    add(group + "/snprintf", [result] {
+      char buffer[48];
+      benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", result));
+      benchmark::DoNotOptimize(buffer);
+    });
+    suite.comparisons.push_back({group, "ours", "snprintf", kSame});
+  }
+
+#ifdef REACTANCE_BENCH_DRIVER
+  // An error answer of the driver against a valid one: a line of --batch each,
+  // request to answer.
+  struct DriverLine {
+    const char* name;
+    const char* line;
+  };
+  static constexpr DriverLine kDriverLines[] = {
+      {"valid", R"({"op":"CalcXc","fields":{"Edit1":"100","ComboBox1":"нФ","Edit2":"50"}})"},
+      {"1e4933", R"({"op":"CalcXc","fields":{"Edit1":"1e4933","ComboBox1":"нФ","Edit2":"50"}})"},
+      {"12a", R"({"op":"CalcXc","fields":{"Edit1":"12a","ComboBox1":"нФ","Edit2":"50"}})"},
+      {"zero", R"({"op":"CalcXc","fields":{"Edit1":"0","ComboBox1":"нФ","Edit2":"50"}})"}};
+  for (const DriverLine& line : kDriverLines) {
+    const std::string_view text = line.line;
+    add(std::string("driver/") + line.name,
+        [text] { benchmark::DoNotOptimize(reactance::cli::AnswerBatchLine(text, u'.')); });
+    if (std::string_view(line.name) != "valid") {
+      suite.comparisons.push_back({"driver", line.name, "valid", kTwice});
+    }
+  }
+#endif
   return suite;
 }
 
@@ -218,20 +330,26 @@ Suite MakeSuite() {
 
 int PrintRatios(const std::vector<Comparison>& comparisons,
                 const std::map<std::string, double>& cost, const char* unit) {
-  std::printf("\n%-34s %14s %14s %8s %6s\n", "theirs / ours", ("ours " + std::string(unit)).c_str(),
+  std::printf("\n%-46s %12s %12s %7s %6s\n", "ours / theirs", ("ours " + std::string(unit)).c_str(),
               ("theirs " + std::string(unit)).c_str(), "ratio", "goal");
-  int below = 0;
+  int above = 0;
   for (const Comparison& c : comparisons) {
     const auto ours = cost.find(c.group + "/" + c.ours);
     const auto theirs = cost.find(c.group + "/" + c.theirs);
-    if (ours == cost.end() || theirs == cost.end() || ours->second <= 0) continue;
-    const double ratio = theirs->second / ours->second;
-    const bool met = ratio >= c.goal;
-    if (!met) ++below;
-    std::printf("%-34s %14.1f %14.1f %7.2fx %5.1fx%s\n", (c.group + " vs " + c.theirs).c_str(),
-                ours->second, theirs->second, ratio, c.goal, met ? "" : "  BELOW GOAL");
+    if (ours == cost.end() || theirs == cost.end() || theirs->second <= 0) continue;
+    const double ratio = ours->second / theirs->second;
+    const std::string row = c.group + " " + c.ours + " vs " + c.theirs;
+    if (c.goal == kNoGoal) {
+      std::printf("%-46s %12.1f %12.1f %7.2f %6s\n", row.c_str(), ours->second, theirs->second,
+                  ratio, "-");
+      continue;
+    }
+    const bool met = ratio <= c.goal;
+    if (!met) ++above;
+    std::printf("%-46s %12.1f %12.1f %7.2f %6.2f%s\n", row.c_str(), ours->second, theirs->second,
+                ratio, c.goal, met ? "" : "  ABOVE GOAL");
   }
-  return below;
+  return above;
 }
 
 // Keeps the median of each benchmark's repetitions (or its one run).
@@ -317,10 +435,10 @@ int IcountReport(int argc, char** argv, const Suite& suite) {
     std::fprintf(stderr, "core_bench --icount-report: no client-request dumps given\n");
     return 2;
   }
-  std::printf("%-34s %14s\n", "case", "instructions");
+  std::printf("%-46s %14s\n", "case", "instructions");
   for (const Case& c : suite.cases) {
     const auto it = per_call.find(c.name);
-    if (it != per_call.end()) std::printf("%-34s %14.1f\n", c.name.c_str(), it->second);
+    if (it != per_call.end()) std::printf("%-46s %14.1f\n", c.name.c_str(), it->second);
   }
   return PrintRatios(suite.comparisons, per_call, "instr") == 0 ? 0 : 1;
 }

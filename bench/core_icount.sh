@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Instruction counts of the core benchmarks under callgrind, as ratios against
-# the C library on the same inputs. They do not move with the machine's load,
-# unlike the timings of core_bench itself. Exit status 1 when a ratio is below
-# its goal. Usage: bench/core_icount.sh BUILD_DIR
+# the C library on the same inputs (reading, errors included, writing, whole
+# calculations) and of the driver's error answers against its valid ones. They
+# do not move with the machine's load, unlike the timings of core_bench itself.
+# Exit status 1 when a ratio is above its goal. Usage: bench/core_icount.sh BUILD_DIR
 set -euo pipefail
 build="${1:?usage: core_icount.sh BUILD_DIR}"
 bench="$build/bench/core_bench"

@@ -1,6 +1,7 @@
 #include "answer.hpp"
 
-#include <exception>
+#include <optional>
+#include <utility>
 
 #include "reactance/errors.hpp"
 #include "reactance/extended_hex.hpp"
@@ -117,8 +118,13 @@ Outcome Answer(const Request& request, char16_t default_separator) {
   TMemoryPort port;
   port.SetDecimalSeparator(separator);
   for (const auto& [name, text] : request.fields) port.SetText(name, text);
+  // Handed back rather than thrown: unwinding would cost an error answer
+  // several times a valid one. Should one be thrown after all, it is still
+  // this request's answer rather than the end of the run.
   try {
-    tab->calculation.run(port);
+    if (std::optional<CalculationFailure> error = tab->calculation.run_returning_error(port)) {
+      outcome.error.emplace(Failure{std::string(error->kind), std::move(error->message)});
+    }
   } catch (const Exception& e) {
     outcome.error.emplace(Failure{std::string(e.Kind()), e.Message()});
   }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Tab& tab = kTabs[which];
   const char16_t separator = records[0][1] == ',' ? u',' : u'.';
 
-  TMemoryPort port;
-  port.SetDecimalSeparator(separator);
+  // The run that throws its error, and beside it the run that hands it back.
+  TMemoryPort port, returning_port;
+  for (TMemoryPort* p : {&port, &returning_port}) p->SetDecimalSeparator(separator);
   for (std::size_t r = 1; r < records.size(); ++r) {
     if (records[r].empty()) continue;
     const char key = records[r][0];
@@ -59,26 +61,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
       continue;
     }
-    port.SetText(name, fuzz::DecodeText(records[r].substr(1)));
+    const std::u16string text = fuzz::DecodeText(records[r].substr(1));
+    for (TMemoryPort* p : {&port, &returning_port}) p->SetText(name, text);
   }
   std::array<std::u16string, 12> before;
   for (std::size_t i = 0; i < kEdits.size(); ++i) before[i] = port.Text(kEdits[i]);
 
   bool failed = false;
   std::u16string convert_message;
+  std::optional<CalculationFailure> thrown;
   try {
     tab.calculation.run(port);
   } catch (const EConvertError& e) {
     failed = true;
     convert_message = e.Message();
-  } catch (const EZeroDivide&) {
+    thrown = e.Describe();
+  } catch (const EZeroDivide& e) {
     failed = true;
-  } catch (const EInvalidOp&) {
+    thrown = e.Describe();
+  } catch (const EInvalidOp& e) {
     failed = true;
-  } catch (const EOverflow&) {
+    thrown = e.Describe();
+  } catch (const EOverflow& e) {
     failed = true;
+    thrown = e.Describe();
   }
   // Anything else (another kind, std::out_of_range from a bad name) escapes.
+  Check(tab.calculation.run_returning_error(returning_port) == thrown,
+        "the error handed back is the one thrown");
+  Check(returning_port.Effects() == port.Effects(),
+        "handing the error back makes the same effects");
 
   bool prompted = false;
   bool changed_after_prompt = false;

@@ -44,7 +44,7 @@ val Click(const std::string& button, const val& texts, const std::u16string& sep
   for (const reactance::PortEffect& effect : outcome.effects) {
     val item = val::object();
     item.set("kind", val(EffectName(effect.kind)));
-    item.set("field", val(effect.field));
+    item.set("field", val(std::string(effect.field)));
     item.set("text", val(effect.text));
     effects.call<void>("push", item);
   }

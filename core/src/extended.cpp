@@ -455,17 +455,35 @@ Extended Extended::RoundedToInteger() const noexcept {
   return u.sign ? x.Negated() : x;
 }
 
-void RaiseFault(Fault fault) {
+namespace {
+// The Calculation error that matches the fault, made and handed to `use`;
+// nothing for kNone.
+template <class Use>
+void WithFaultError(Fault fault, Use&& use) {
   switch (fault) {
     case Fault::kNone:
       return;
     case Fault::kInvalidOp:
-      throw EInvalidOp();
+      use(EInvalidOp());
+      return;
     case Fault::kZeroDivide:
-      throw EZeroDivide();
+      use(EZeroDivide());
+      return;
     case Fault::kOverflow:
-      throw EOverflow();
+      use(EOverflow());
+      return;
   }
+}
+}  // namespace
+
+void RaiseFault(Fault fault) {
+  WithFaultError(fault, [](const auto& error) { throw error; });
+}
+
+CalculationFailure DescribeFault(Fault fault) {
+  CalculationFailure description;
+  WithFaultError(fault, [&](const Exception& error) { description = error.Describe(); });
+  return description;
 }
 
 namespace {

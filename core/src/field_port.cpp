@@ -13,25 +13,31 @@ namespace reactance {
 namespace {
 
 // Slot of a control name, edits 0..11 and selectors 12..23, or -1. The names
-// are few and fixed, so a word compare and the digits settle it.
+// are few and fixed, and every port operation looks one up, so the length
+// alone says which of the four shapes a name must have ("EditN", "Edit1N",
+// "ComboBoxN", "ComboBox1N"); a word compare and the last digit settle it.
 inline int SlotIndex(std::string_view name) noexcept {
-  const std::size_t n = name.size();
   const char* const p = name.data();
-  std::size_t at;
-  int base;
-  if ((n == 5 || n == 6) && std::memcmp(p, "Edit", 4) == 0) {
-    at = 4;
-    base = 0;
-  } else if ((n == 9 || n == 10) && std::memcmp(p, "ComboBox", 8) == 0) {
-    at = 8;
-    base = 12;
-  } else {
-    return -1;
+  // The last digit as 0..9, or above 9 for anything else.
+  auto last_digit = [&](std::size_t at) { return static_cast<unsigned>(p[at]) - '0'; };
+  unsigned digit;
+  switch (name.size()) {
+    case 5:  // Edit1..Edit9
+      digit = last_digit(4);
+      return std::memcmp(p, "Edit", 4) == 0 && digit - 1 < 9 ? static_cast<int>(digit) - 1 : -1;
+    case 6:  // Edit10..Edit12
+      digit = last_digit(5);
+      return std::memcmp(p, "Edit1", 5) == 0 && digit <= 2 ? 9 + static_cast<int>(digit) : -1;
+    case 9:  // ComboBox1..ComboBox9
+      digit = last_digit(8);
+      return std::memcmp(p, "ComboBox", 8) == 0 && digit - 1 < 9 ? 11 + static_cast<int>(digit)
+                                                                 : -1;
+    case 10:  // ComboBox10..ComboBox12
+      digit = last_digit(9);
+      return std::memcmp(p, "ComboBox1", 9) == 0 && digit <= 2 ? 21 + static_cast<int>(digit) : -1;
+    default:
+      return -1;
   }
-  const unsigned first = static_cast<unsigned>(p[at]) - '0';
-  if (n == at + 1) return first >= 1 && first <= 9 ? base + static_cast<int>(first) - 1 : -1;
-  const unsigned second = static_cast<unsigned>(p[at + 1]) - '0';
-  return first == 1 && second <= 2 ? base + 9 + static_cast<int>(second) : -1;
 }
 
 }  // namespace
@@ -45,6 +51,13 @@ std::optional<FieldId> FieldByName(std::string_view name) noexcept {
 namespace {
 
 constexpr std::size_t kEditSlots = 12;
+
+// Every control name by slot, as SlotIndex numbers them.
+constexpr std::string_view kSlotNames[] = {
+    "Edit1",     "Edit2",     "Edit3",     "Edit4",      "Edit5",      "Edit6",
+    "Edit7",     "Edit8",     "Edit9",     "Edit10",     "Edit11",     "Edit12",
+    "ComboBox1", "ComboBox2", "ComboBox3", "ComboBox4",  "ComboBox5",  "ComboBox6",
+    "ComboBox7", "ComboBox8", "ComboBox9", "ComboBox10", "ComboBox11", "ComboBox12"};
 
 // The window's start texts by slot, worked out once: fields empty, selectors
 // at their start texts.
@@ -147,7 +160,7 @@ void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
   const std::size_t slot = SlotOf(name);
   const std::size_t index = effects_.size();
   PortEffect& effect = AddEffect(PortEffect::Kind::kWriteField);
-  effect.field = name;
+  effect.field = kSlotNames[slot];
   effect.text = text;
   // The field's text is now the effect's; a run makes a handful of effects,
   // and past 255 the field simply keeps a copy of its own.
@@ -161,8 +174,9 @@ void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
 }
 
 void TMemoryPort::EnableField(std::string_view name) {
-  enabled_ |= std::uint32_t{1} << SlotOf(name);
-  AddEffect(PortEffect::Kind::kEnableField).field = name;
+  const std::size_t slot = SlotOf(name);
+  enabled_ |= std::uint32_t{1} << slot;
+  AddEffect(PortEffect::Kind::kEnableField).field = kSlotNames[slot];
 }
 
 void TMemoryPort::ShowPrompt(std::u16string_view text) {

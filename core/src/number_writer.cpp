@@ -14,6 +14,13 @@
 #include "wide_arith.hpp"
 
 namespace reactance {
+namespace {
+
+// top has at most fifteen digits and is not zero, so at most fourteen trailing
+// zeros: 8 + 4 + 2 + 1 covers them, each step taken at most once.
+constexpr std::uint64_t kTrailingZeroSteps[] = {100000000, 10000, 100, 10};
+
+}  // namespace
 
 std::u16string FormatNumberText(const Extended& value, char16_t separator) {
   const NumberText text(value, separator);
@@ -83,7 +90,15 @@ NumberText::NumberText(const Extended& value, char16_t separator) noexcept {
     top = 1;
     ++x;
   }
-  while (top % 10 == 0) top /= 10;
+  // Trailing zeros off, up to eight, four, two and one at a time: a value with
+  // few significant digits (100, 1e15) has up to fourteen, and dividing them
+  // off one by one is a chain of fourteen dependent divisions. Most results
+  // have none, and one test settles that.
+  if (top % 10 == 0) {
+    for (const std::uint64_t step : kTrailingZeroSteps) {
+      if (top % step == 0) top /= step;
+    }
+  }
   char16_t digit_buffer[20];
   char16_t* const digits_end = digit_buffer + std::size(digit_buffer);
   const char16_t* const digits = WriteDecimal(top, digits_end);

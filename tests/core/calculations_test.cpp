@@ -28,10 +28,10 @@ std::string Describe(const std::vector<PortEffect>& effects) {
   for (const PortEffect& e : effects) {
     switch (e.kind) {
       case PortEffect::Kind::kWriteField:
-        out += "W(" + e.field + "," + Utf8(e.text) + ") ";
+        out += "W(" + std::string(e.field) + "," + Utf8(e.text) + ") ";
         break;
       case PortEffect::Kind::kEnableField:
-        out += "E(" + e.field + ") ";
+        out += "E(" + std::string(e.field) + ") ";
         break;
       case PortEffect::Kind::kShowPrompt:
         out += "P(" + Utf8(e.text) + ") ";
@@ -86,6 +86,24 @@ TEST_P(CalculationTest, EffectsAndError) {
     EXPECT_EQ(raised->second, c.error->message);
   } else {
     EXPECT_FALSE(raised.has_value()) << raised->first << ": " << raised->second;
+  }
+
+  // The run that hands its error back makes the same effects and the same error.
+  const Calculation* calculation = nullptr;
+  for (const Calculation& candidate : kCalculations) {
+    if (candidate.run == c.calc) calculation = &candidate;
+  }
+  ASSERT_NE(calculation, nullptr);
+  TMemoryPort returning_port;
+  returning_port.SetDecimalSeparator(u',');
+  for (const auto& [name, text] : c.fields) returning_port.SetText(name, U(text));
+  const std::optional<CalculationFailure> returned =
+      calculation->run_returning_error(returning_port);
+  EXPECT_EQ(returning_port.Effects(), c.effects) << Describe(returning_port.Effects());
+  ASSERT_EQ(returned.has_value(), raised.has_value());
+  if (returned) {
+    EXPECT_EQ(returned->kind, raised->first);
+    EXPECT_EQ(Utf8(returned->message), raised->second);
   }
 }
 
@@ -338,6 +356,28 @@ TEST(MemoryPort, StartsAsTheMainWindow) {
   EXPECT_EQ(port.Text("ComboBox12"), U("Ом"));
   EXPECT_THROW(port.ReadField("Edit13"), std::out_of_range);
   EXPECT_THROW(port.ReadField("ComboBox01"), std::out_of_range);
+}
+
+// Every control name is its own field, and a name that only looks like one
+// is none; an effect names its control by the same text it was given.
+TEST(MemoryPort, KnowsExactlyTheControlNames) {
+  for (const bool selector : {false, true}) {
+    for (int number = 1; number <= 12; ++number) {
+      const std::string name = (selector ? "ComboBox" : "Edit") + std::to_string(number);
+      const std::optional<FieldId> id = FieldByName(name);
+      ASSERT_TRUE(id.has_value()) << name;
+      EXPECT_EQ(id->selector, selector) << name;
+      EXPECT_EQ(id->number, number) << name;
+      TMemoryPort port;
+      port.EnableField(name);
+      EXPECT_EQ(port.Effects().at(0).field, name);
+    }
+  }
+  for (const char* name : {"", "Edit", "Edit0", "Edit13", "Edit20", "Edit01", "edit1", "Edit1 ",
+                           "Edix1", "ComboBox", "ComboBox0", "ComboBox13", "ComboBox01",
+                           "ComboBoy1", "Combobox1", "ComboBox1x", "Edit:", "Edit1:"}) {
+    EXPECT_FALSE(FieldByName(name).has_value()) << name;
+  }
 }
 
 TEST(MemoryPort, ResultFieldStaysEnabledAndKeepsTextAfterPrompt) {

@@ -3,9 +3,11 @@
 // Calculation error ends the run and leaves the effects already made.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
+#include "reactance/errors.hpp"
 #include "reactance/extended.hpp"
 #include "reactance/field_port.hpp"
 
@@ -22,11 +24,25 @@ void CalcC(TFieldPort& port);   // C from Xc and f
 void CalcXL(TFieldPort& port);  // XL from L and f
 void CalcL(TFieldPort& port);   // L from XL and f
 
+// The same runs for a caller that takes no exceptions (the driver, whose
+// answers would otherwise spend most of their time unwinding): the first
+// Calculation error ends the run where the throw would, with the same effects
+// made, and is handed back instead; nullopt when the run ended normally.
+// Failures of the port itself (memory running out, an unknown name) still
+// throw.
+std::optional<CalculationFailure> CalcXcReturningError(TFieldPort& port);
+std::optional<CalculationFailure> CalcCReturningError(TFieldPort& port);
+std::optional<CalculationFailure> CalcXLReturningError(TFieldPort& port);
+std::optional<CalculationFailure> CalcLReturningError(TFieldPort& port);
+
 struct Calculation {
   std::string_view name;
   void (*run)(TFieldPort&);
+  std::optional<CalculationFailure> (*run_returning_error)(TFieldPort&);
 };
-inline constexpr Calculation kCalculations[] = {
-    {"CalcXc", &CalcXc}, {"CalcC", &CalcC}, {"CalcXL", &CalcXL}, {"CalcL", &CalcL}};
+inline constexpr Calculation kCalculations[] = {{"CalcXc", &CalcXc, &CalcXcReturningError},
+                                                {"CalcC", &CalcC, &CalcCReturningError},
+                                                {"CalcXL", &CalcXL, &CalcXLReturningError},
+                                                {"CalcL", &CalcL, &CalcLReturningError}};
 
 }  // namespace reactance

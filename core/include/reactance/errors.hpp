@@ -8,6 +8,14 @@
 
 namespace reactance {
 
+// An error of the family as data: its class name and message. A caller that
+// takes no exceptions gets this instead of the throw (CalcXcReturningError...).
+struct CalculationFailure {
+  std::string_view kind;  // the class name, a literal of the program's own
+  std::u16string message;
+  friend bool operator==(const CalculationFailure&, const CalculationFailure&) = default;
+};
+
 // Root of the family. The message is UTF-16 because a conversion error quotes
 // the field text exactly as given, whatever characters it holds.
 class Exception : public std::exception {
@@ -18,6 +26,7 @@ class Exception : public std::exception {
   virtual std::string_view Kind() const noexcept { return "Exception"; }
   const std::u16string& Message() const noexcept { return message_; }
   const char* what() const noexcept override { return Kind().data(); }
+  CalculationFailure Describe() const { return {Kind(), message_}; }
 
   // Where the error was raised, for the start-up failure report. Filled in by
   // whoever knows it (the user interface captures a code address); null if unknown.

@@ -89,6 +89,9 @@ struct PreparedDivisor {
 
 // Throw the Calculation error that matches the fault (no-op for kNone).
 void RaiseFault(Fault fault);
+// The same error described rather than thrown; for a fault, not kNone.
+struct CalculationFailure;
+CalculationFailure DescribeFault(Fault fault);
 
 Extended operator+(const Extended& a, const Extended& b);
 Extended operator-(const Extended& a, const Extended& b);

@@ -44,7 +44,9 @@ FieldId FieldOrThrow(std::string_view name);
 struct PortEffect {
   enum class Kind { kWriteField, kEnableField, kShowPrompt };
   Kind kind = Kind::kWriteField;
-  std::string field;    // empty for a prompt
+  // The control's name; empty for a prompt. The in-memory port takes it from
+  // its own table of the fixed names, which outlives every port.
+  std::string_view field;
   std::u16string text;  // empty for an enable
   friend bool operator==(const PortEffect&, const PortEffect&) = default;
 };

@@ -27,7 +27,7 @@ char16_t RegionalDecimalSeparator();
 namespace detail {
 // Whole numbers of up to three digits, the most common field texts, are read
 // where they are asked for, without a call: false for any other text.
-constexpr bool ReadShortWholeNumber(std::u16string_view text, Extended& value) noexcept {
+constexpr bool ReadUpToThreeDigits(std::u16string_view text, Extended& value) noexcept {
   if (text.size() - 1 >= 3) return false;
   std::uint32_t whole = 0;
   for (const char16_t c : text) {
@@ -36,6 +36,22 @@ constexpr bool ReadShortWholeNumber(std::u16string_view text, Extended& value) n
     whole = whole * 10 + digit;
   }
   value = Extended::FromUInt64(whole);
+  return true;
+}
+// The same after opening blanks and a sign, as the full reader takes them
+// (blanks first). The other texts pay for that with one look at their first
+// character: blanks and signs are the only characters it takes that come
+// before "." and the digits.
+constexpr bool ReadShortWholeNumber(std::u16string_view text, Extended& value) noexcept {
+  if (ReadUpToThreeDigits(text, value)) return true;
+  if (text.empty() || text[0] >= u'.') return false;
+  std::size_t at = 0;
+  while (at < text.size() && text[at] == u' ') ++at;
+  const bool negative = at < text.size() && text[at] == u'-';
+  if (at < text.size() && (negative || text[at] == u'+')) ++at;
+  if (!ReadUpToThreeDigits(text.substr(at), value)) return false;
+  // Minus zero stays -0, as the full reader gives it.
+  if (negative) value = value.Negated();
   return true;
 }
 // What the reader does with a text that is not a number: ParseNumberText's
