@@ -76,6 +76,9 @@ r, p = med(row[0] for row in ready), med(plain)
 print(f"First calculation possible: {r:.1f} ms (median of {ROUNDS}, {min(row[0] for row in ready):.0f}"
       f"-{max(row[0] for row in ready):.0f}); plain HTML of the same size: {p:.1f} ms"
       f" ({min(plain):.0f}-{max(plain):.0f}); ratio {r / p:.2f} (goal <= 1.5)")
+# Each round's own ratio too: a round that the machine slowed slows both.
+rounds = [row[0] / max(plain_, 1) for row, plain_ in zip(ready, plain)]
+print(f"  ratio within each round: median {med(rounds):.2f} ({min(rounds):.2f}-{max(rounds):.2f})")
 stages = ("document received", "its script started", "core ready")
 print("  the page's stages (medians): " + ", ".join(
     f"{name} {med(row[i] for row in ready):.0f} ms" for i, name in enumerate(stages, 1)
