@@ -18,7 +18,9 @@ from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 url, profile = sys.argv[1], sys.argv[2]
-ROUNDS = 7
+# The machine may be busy: fresh visits to the page and to the plain page take
+# turns (each round in the other order), and the medians are compared.
+ROUNDS = 11
 # The core bench's reading inputs (bench/core_bench.cpp), under ".".
 TEXTS = ["100", "50", "31830.9886183791", "1e-9", "0.000159154943091895",
          "1591549430.918953357688837", "1.602176634e-300", "6.02214076e+300"]
@@ -40,7 +42,7 @@ def visit(page, script):
     driver = browser()
     try:
         driver.get(url + page)
-        for _ in range(200):
+        for _ in range(500):
             value = driver.execute_script(script)
             if value:
                 return value
@@ -50,14 +52,37 @@ def visit(page, script):
         driver.quit()
 
 
-ready = [visit("", "const m = performance.getEntriesByName('calculation-possible');"
-                   "return m.length ? m[0].startTime : 0;") for _ in range(ROUNDS)]
-plain = [visit("plain-same-size.html", "const n = performance.getEntriesByType('navigation');"
-                                       "return n.length && n[0].loadEventEnd ? n[0].loadEventEnd : 0;")
-         for _ in range(ROUNDS)]
-r, p = statistics.median(ready), statistics.median(plain)
-print(f"First calculation possible: {r:.1f} ms (median of {ROUNDS}); plain HTML of the same size: "
-      f"{p:.1f} ms; ratio {r / p:.2f} (goal <= 1.5)")
+# The page's own stages, for finding where its time goes: the document
+# received, its module started, the core ready, the first calculation possible.
+PAGE = """
+const m = performance.getEntriesByName('calculation-possible');
+if (!m.length) return null;
+const at = (name) => { const e = performance.getEntriesByName(name); return e.length ? e[0].startTime : -1; };
+const n = performance.getEntriesByType('navigation')[0];
+return [m[0].startTime, n.responseEnd, at('page-script'), at('core-ready')];
+"""
+PLAIN = """
+const n = performance.getEntriesByType('navigation');
+return n.length && n[0].loadEventEnd ? n[0].loadEventEnd : 0;
+"""
+ready, plain = [], []
+for round_ in range(ROUNDS):
+    visits = [("page", lambda: ready.append(visit("", PAGE))),
+              ("plain", lambda: plain.append(visit("plain-same-size.html", PLAIN)))]
+    for _, run in visits if round_ % 2 == 0 else reversed(visits):
+        run()
+med = statistics.median
+r, p = med(row[0] for row in ready), med(plain)
+print(f"First calculation possible: {r:.1f} ms (median of {ROUNDS}, {min(row[0] for row in ready):.0f}"
+      f"-{max(row[0] for row in ready):.0f}); plain HTML of the same size: {p:.1f} ms"
+      f" ({min(plain):.0f}-{max(plain):.0f}); ratio {r / p:.2f} (goal <= 1.5)")
+# Each round's own ratio too: a round that the machine slowed slows both.
+rounds = [row[0] / max(plain_, 1) for row, plain_ in zip(ready, plain)]
+print(f"  ratio within each round: median {med(rounds):.2f} ({min(rounds):.2f}-{max(rounds):.2f})")
+stages = ("document received", "its script started", "core ready")
+print("  the page's stages (medians): " + ", ".join(
+    f"{name} {med(row[i] for row in ready):.0f} ms" for i, name in enumerate(stages, 1)
+    if all(row[i] >= 0 for row in ready)))
 
 driver = browser()
 try:

@@ -5,18 +5,38 @@
 // controls show hints, the fixed texts) is the core's.
 import createCore from "./core.js";
 
-const core = await createCore();
+performance.mark("page-script");
+// index.html's script has been compiling the core since the page's head
+// arrived; here it is only instantiated. Where that compiling failed (a host
+// that serves it under another type), its bytes are compiled as they are.
+const compiled = self.reactanceCoreCode;
+const coreStarting = createCore(compiled ? {
+  instantiateWasm(imports, receive) {
+    compiled
+      .catch(() => fetch("core.wasm", { credentials: "same-origin" })
+        .then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)))
+      .then((module) => WebAssembly.instantiate(module, imports))
+      .then((instance) => receive(instance), (error) => console.error(error));
+    return {};
+  },
+} : {});
+
+const core = await coreStarting;
+performance.mark("core-ready");
 const $ = (id) => document.getElementById(id);
 const title = core.fixedText("ApplicationTitle");
 
 // ---- Decimal separator: the browser's language, read again when it changes.
-let separator = ".";
+// The browser's first number formatting loads its locale data, which takes
+// longer than the rest of the page's start: it is read once the page is up,
+// or at the first calculation if that comes sooner.
+let separator = "";
 function readSeparator() {
   const parts = new Intl.NumberFormat(navigator.languages).formatToParts(1.5);
   const decimal = parts.find((part) => part.type === "decimal");
   separator = core.separatorForSymbol(decimal ? decimal.value : "");
+  return separator;
 }
-readSeparator();
 window.addEventListener("languagechange", readSeparator);
 
 // ---- Boxes: modal dialogs that trap the focus and give it back when closed.
@@ -59,7 +79,7 @@ async function dispatchClick(button) {
   try {
     const texts = {};
     for (const control of controls) texts[control.id] = control.value;
-    const outcome = core.click(button, texts, separator);
+    const outcome = core.click(button, texts, separator || readSeparator());
     for (const effect of outcome.effects) {
       if (effect.kind === "prompt") await showBox($("prompt-box"), effect.text);
       else applyEffect(effect);
@@ -307,7 +327,6 @@ function fit() {
   const scale = Math.min(1, window.innerWidth / width);
   windowElement.style.transform = scale < 1 ? `scale(${scale})` : "";
 }
-fit();
 window.addEventListener("resize", fit);
 
 // ---- Start: the first tab's strip has the focus; the page works offline
@@ -318,6 +337,14 @@ windowElement.removeAttribute("aria-busy");
 tabs[0].focus();
 performance.mark("calculation-possible");
 document.documentElement.dataset.ready = "true";
-// What only improves the look, and the offline copy, come after.
+// What only improves the look comes after, still before the first frame; the
+// separator in a task of its own; the offline copy once the page has loaded,
+// so that it does not compete with the page's own files.
+fit();
+setTimeout(() => separator || readSeparator());
 document.fonts.ready.then(() => fitLabels(windowElement));
-if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
+if ("serviceWorker" in navigator) {
+  const register = () => navigator.serviceWorker.register("sw.js").catch(() => {});
+  if (document.readyState === "complete") register();
+  else window.addEventListener("load", register, { once: true });
+}
