@@ -10,10 +10,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-bench-web}
-export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_BUILD_CLI=OFF \
-  -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF \
-  -DREACTANCE_BUILD_FUZZ=OFF >/dev/null
+# shellcheck source=../scripts/lib/web.sh
+. "$root/scripts/lib/web.sh"
+configure_web "$root" "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" >/dev/null
 built="$build/web/site"
 # The pages are served from a copy, beside the plain page that the page's
@@ -45,13 +44,6 @@ open(path, "wb").write(data.decode("utf-8", "ignore").encode("utf-8") + b"</p>")
 PY
 
 log="$build/bench-server.log"
-/usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$log" 2>&1 &
-server=$!
+serve_site "$site" "$log"
 trap 'kill $server 2>/dev/null || true' EXIT
-port=""
-for _ in $(seq 50); do
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
 /usr/bin/python3 "$root/bench/web_timing.py" "http://127.0.0.1:$port/" "$build/bench-profile"

@@ -7,12 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 # (any free port; the address is printed). Ctrl+C stops the server.
 if [ "${1:-}" = --web ]; then
   "$root/scripts/deps.sh" web
-  # emcc's own scripts need Debian's node modules when the node on the path
-  # is not Debian's.
-  export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
-  emcmake cmake -S "$root" -B "$root/build-web" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_BUILD_CLI=OFF \
-    -DREACTANCE_BUILD_UI=OFF -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_BENCH=OFF \
-    -DREACTANCE_BUILD_FUZZ=OFF >/dev/null
+  # shellcheck source=lib/web.sh
+  . "$root/scripts/lib/web.sh"
+  configure_web "$root" "$root/build-web" >/dev/null
   cmake --build "$root/build-web" -j"$(nproc)"
   exec /usr/bin/python3 -m http.server 0 --bind 127.0.0.1 --directory "$root/build-web/web/site"
 fi

@@ -16,16 +16,13 @@ require npm npm
 require chromium chromium
 require chromedriver chromium-driver
 /usr/bin/python3 -c 'import selenium' 2>/dev/null || skip "python3-selenium missing"
-# emcc's own scripts need Debian's node modules when the node on the path is
-# not Debian's.
-export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# shellcheck source=../lib/web.sh
+. "$root/scripts/lib/web.sh"
 
 build="$main_build-web"
 mkdir -p "$build"
 say "building with Emscripten"
-emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DREACTANCE_WERROR=ON \
-  -DREACTANCE_BUILD_CLI=OFF -DREACTANCE_BUILD_TESTS=OFF -DREACTANCE_BUILD_UI=OFF \
-  -DREACTANCE_BUILD_BENCH=OFF -DREACTANCE_BUILD_FUZZ=OFF >"$build/configure.log" 2>&1 ||
+configure_web "$root" "$build" -DREACTANCE_WERROR=ON >"$build/configure.log" 2>&1 ||
   { tail -n 30 "$build/configure.log"; fail "configure failed"; }
 cmake --build "$build" -j"$(nproc)" >"$build/build.log" 2>&1 ||
   { tail -n 40 "$build/build.log"; fail "build failed"; }
@@ -56,16 +53,9 @@ fi
 
 # Any free port; the server prints the one it took.
 server_log="$build/server.log"
-/usr/bin/python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$server_log" 2>&1 &
-server=$!
+serve_site "$site" "$server_log"
 cleanup() { kill "$server" 2>/dev/null || true; }
 trap cleanup EXIT
-port=""
-for _ in $(seq 50); do
-  port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$server_log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
 [ -n "$port" ] || fail "the server did not start: $(cat "$server_log")"
 url="http://127.0.0.1:$port/"
 say "serving $url"
