@@ -4,6 +4,7 @@
 
 #include "reactance/calculations.hpp"
 #include "reactance/dispatch.hpp"
+#include "reactance/error_report.hpp"
 #include "reactance/errors.hpp"
 #include "reactance/number_text.hpp"
 #include "reactance/tabs.hpp"
@@ -33,16 +34,14 @@ void RecordCurrentError() noexcept {
   ClickOutcome& outcome = *current_outcome;
   outcome.failed = true;
   try {
-    throw;
-  } catch (const Exception& error) {
-    outcome.error_kind = error.Kind();
-    outcome.error_text = ErrorDisplayText(error.Message());
-  } catch (const std::bad_alloc&) {
-    outcome.error_kind = "EOutOfMemory";
-    outcome.error_text = ErrorDisplayText(u"Out of memory");
+    // Described as the desktop programs describe it, so the page's box says
+    // what theirs says.
+    const ErrorDescription error = DescribeError(std::current_exception());
+    outcome.error_kind.assign(error.kind.begin(), error.kind.end());  // class names are ASCII
+    outcome.error_text = ErrorDisplayText(error.message);
   } catch (...) {
-    outcome.error_kind = "Exception";
-    outcome.error_text.clear();
+    // No memory left even to describe it: the kind alone says what happened.
+    outcome.error_kind = "EOutOfMemory";
   }
 }
 
