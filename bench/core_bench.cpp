@@ -166,7 +166,7 @@ std::vector<CalcRun> CalcRuns() {
 long double ResultOf(const CalcRun& run) {
   reactance::TMemoryPort port;
   run.Run(port);
-  const std::u16string& text = port.Text(reactance::TabByCalculation(run.name)->result.field);
+  const std::u16string_view text = port.Text(reactance::TabByCalculation(run.name)->result.field);
   return ToLongDouble(reactance::ParseNumberText(text, u'.'));
 }
 
@@ -292,7 +292,7 @@ Suite MakeSuite() {
     add(group + "/ours", [r] {
       reactance::TMemoryPort port;
       r->Run(port);
-      benchmark::DoNotOptimize(port.Effects().data());
+      benchmark::DoNotOptimize(port);
     });
     add(group + "/snprintf", [result] {
       char buffer[48];

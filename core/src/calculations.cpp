@@ -66,14 +66,15 @@ class KeepFirstError {
 };
 
 // A control's text, read from the port when first asked for and then kept:
-// nothing a calculation does between two looks at an input or a selector
-// changes it, so every unit test and every use of a field shares one read.
+// a calculation writes and enables only its result field, never an input or
+// a selector, so every unit test and every use of a field shares one read,
+// and a port that keeps its texts lends them without a copy.
 class ControlText {
  public:
   ControlText(TFieldPort& port, std::string_view name) : port_(port), name_(name) {}
-  const std::u16string& Text() {
+  std::u16string_view Text() {
     if (!read_) {
-      text_ = port_.ReadField(name_);
+      text_ = port_.ViewField(name_, copy_);
       read_ = true;
     }
     return text_;
@@ -82,7 +83,8 @@ class ControlText {
  private:
   TFieldPort& port_;
   std::string_view name_;
-  std::u16string text_;
+  std::u16string copy_;
+  std::u16string_view text_;
   bool read_ = false;
 };
 
@@ -92,10 +94,10 @@ class ControlText {
 template <class Errors>
 Extended ReadScaledInput(TFieldPort& port, Errors& errors, std::string_view selector,
                          ControlText& field, std::span<const Unit> group) {
-  const std::u16string unit_text = port.ReadField(selector);
+  ControlText unit_text(port, selector);
   Extended value;
   for (const Unit& unit : group) {
-    if (!MatchesUnit(unit_text, unit)) continue;
+    if (!MatchesUnit(unit_text.Text(), unit)) continue;
     Extended x = errors.Read(field.Text(), port.DecimalSeparator());
     if (unit.factor != 1) x = errors.Times(x, Factor(unit));
     value = errors.AsDouble(x);
@@ -118,9 +120,9 @@ bool PromptIfEmpty(TFieldPort& port, ControlText& first, ControlText& second) {
 template <class Errors>
 void WriteReactanceResult(TFieldPort& port, Errors& errors, std::string_view selector,
                           std::string_view field, std::u16string_view ohms_text) {
-  const std::u16string unit_text = port.ReadField(selector);
+  ControlText unit_text(port, selector);
   for (const Unit& unit : kReactanceUnits) {
-    if (!MatchesUnit(unit_text, unit)) continue;
+    if (!MatchesUnit(unit_text.Text(), unit)) continue;
     if (unit.factor == 1) {
       port.WriteField(field, ohms_text);
     } else {
@@ -138,9 +140,9 @@ void WriteReactanceResult(TFieldPort& port, Errors& errors, std::string_view sel
 template <class Errors, class ValueIn>
 void WriteScaledResult(TFieldPort& port, Errors& errors, const TabInput& result,
                        std::span<const Unit> group, ValueIn value_in) {
-  const std::u16string unit_text = port.ReadField(result.selector);
+  ControlText unit_text(port, result.selector);
   for (const Unit& unit : group) {
-    if (!MatchesUnit(unit_text, unit)) continue;
+    if (!MatchesUnit(unit_text.Text(), unit)) continue;
     const NumberText text(value_in(unit), port.DecimalSeparator());
     if (errors.Failed()) return;
     port.WriteField(result.field, text.View());
@@ -158,9 +160,9 @@ void RunXc(TFieldPort& port, Errors& errors) {
   if (errors.Failed()) return;
   if (PromptIfEmpty(port, capacitance_text, frequency_text)) return;
   NumberText result;
-  const std::u16string unit_text = port.ReadField(capacitance.selector);
+  ControlText unit_text(port, capacitance.selector);
   for (const Unit& unit : kCapacitanceUnits) {
-    if (!MatchesUnit(unit_text, unit)) continue;
+    if (!MatchesUnit(unit_text.Text(), unit)) continue;
     const Extended c = errors.Read(capacitance_text.Text(), port.DecimalSeparator());
     result = NumberText(errors.Over(Factor(unit), errors.Times(errors.Times(c, kTwoPi), f)),
                         port.DecimalSeparator());
@@ -197,9 +199,9 @@ void RunXL(TFieldPort& port, Errors& errors) {
   if (errors.Failed()) return;
   NumberText result;
   if (!PromptIfEmpty(port, inductance_text, frequency_text)) {
-    const std::u16string unit_text = port.ReadField(inductance.selector);
+    ControlText unit_text(port, inductance.selector);
     for (const Unit& unit : kInductanceUnits) {
-      const bool matched = MatchesUnit(unit_text, unit);
+      const bool matched = MatchesUnit(unit_text.Text(), unit);
       if (matched) {
         const Extended l = errors.Read(inductance_text.Text(), port.DecimalSeparator());
         const Extended p = errors.Times(errors.Times(l, kTwoPi), f);

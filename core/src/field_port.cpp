@@ -133,37 +133,67 @@ inline void TMemoryPort::DropOwnText(std::size_t slot) noexcept {
   own_text_ &= ~bit;
 }
 
-inline const std::u16string& TMemoryPort::TextAt(std::size_t slot) const {
-  if ((written_ >> slot & 1) != 0) return effects_[written_by_[slot]].text;
+inline std::u16string_view TMemoryPort::TextAt(std::size_t slot) const {
+  if ((written_ >> slot & 1) != 0) {
+    const Record& record = RecordAt(written_by_[slot]);
+    return {record.chars, record.size};
+  }
   return (own_text_ >> slot & 1) != 0 ? texts_[slot].text : (*start_texts_)[slot];
 }
 
-const std::u16string& TMemoryPort::Text(std::string_view name) const {
-  return TextAt(SlotOf(name));
-}
+std::u16string_view TMemoryPort::Text(std::string_view name) const { return TextAt(SlotOf(name)); }
 
 bool TMemoryPort::IsEnabled(std::string_view name) const {
   return (enabled_ >> SlotOf(name) & 1) != 0;
 }
 
-std::u16string TMemoryPort::ReadField(std::string_view name) { return TextAt(SlotOf(name)); }
+std::u16string TMemoryPort::ReadField(std::string_view name) {
+  return std::u16string(TextAt(SlotOf(name)));
+}
 
-// Effects are filled in place: no temporaries to move into the list.
-PortEffect& TMemoryPort::AddEffect(PortEffect::Kind kind) {
-  if (effects_.empty()) effects_.reserve(4);  // more than a run makes
-  PortEffect& effect = effects_.emplace_back();
-  effect.kind = kind;
-  return effect;
+std::u16string_view TMemoryPort::ViewField(std::string_view name, std::u16string&) {
+  return TextAt(SlotOf(name));
+}
+
+std::vector<PortEffect> TMemoryPort::Effects() const {
+  std::vector<PortEffect> effects(record_count_);
+  for (std::size_t i = 0; i < record_count_; ++i) {
+    const Record& record = RecordAt(i);
+    effects[i].kind = record.kind;
+    if (record.slot != kNoSlot) effects[i].field = kSlotNames[record.slot];
+    effects[i].text.assign(record.chars, record.size);
+  }
+  return effects;
+}
+
+std::u16string_view TMemoryPort::StoreText(std::u16string_view text) {
+  if (text.size() <= kCharsInPlace - chars_used_) {
+    char16_t* const at = chars_.data() + chars_used_;
+    std::char_traits<char16_t>::copy(at, text.data(), text.size());
+    chars_used_ += text.size();
+    return {at, text.size()};
+  }
+  return more_chars_.emplace_front(text);
+}
+
+std::size_t TMemoryPort::AddRecord(PortEffect::Kind kind, std::uint8_t slot,
+                                   std::u16string_view text) {
+  const std::u16string_view stored = StoreText(text);
+  const Record record{stored.data(), stored.size(), kind, slot};
+  if (record_count_ < kRecordsInPlace) {
+    records_[record_count_] = record;
+  } else {
+    more_records_.push_back(record);
+  }
+  return record_count_++;
 }
 
 void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
   const std::size_t slot = SlotOf(name);
-  const std::size_t index = effects_.size();
-  PortEffect& effect = AddEffect(PortEffect::Kind::kWriteField);
-  effect.field = kSlotNames[slot];
-  effect.text = text;
-  // The field's text is now the effect's; a run makes a handful of effects,
-  // and past 255 the field simply keeps a copy of its own.
+  const std::size_t index =
+      AddRecord(PortEffect::Kind::kWriteField, static_cast<std::uint8_t>(slot), text);
+  // The field's text is now its record's; past 255 records the field simply
+  // keeps a copy of its own.
   if (index <= UINT8_MAX) {
     DropOwnText(slot);
     written_by_[slot] = static_cast<std::uint8_t>(index);
@@ -176,11 +206,11 @@ void TMemoryPort::WriteField(std::string_view name, std::u16string_view text) {
 void TMemoryPort::EnableField(std::string_view name) {
   const std::size_t slot = SlotOf(name);
   enabled_ |= std::uint32_t{1} << slot;
-  AddEffect(PortEffect::Kind::kEnableField).field = kSlotNames[slot];
+  AddRecord(PortEffect::Kind::kEnableField, static_cast<std::uint8_t>(slot), {});
 }
 
 void TMemoryPort::ShowPrompt(std::u16string_view text) {
-  AddEffect(PortEffect::Kind::kShowPrompt).text = text;
+  AddRecord(PortEffect::Kind::kShowPrompt, kNoSlot, text);
 }
 
 }  // namespace reactance
