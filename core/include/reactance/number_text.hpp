@@ -27,11 +27,11 @@ char16_t RegionalDecimalSeparator();
 namespace detail {
 // Whole numbers of up to three digits, the most common field texts, are read
 // where they are asked for, without a call: false for any other text.
-constexpr bool ReadUpToThreeDigits(std::u16string_view text, Extended& value) noexcept {
-  if (text.size() - 1 >= 3) return false;
+constexpr bool ReadUpToThreeDigits(const char16_t* p, std::size_t size, Extended& value) noexcept {
+  if (size - 1 >= 3) return false;
   std::uint32_t whole = 0;
-  for (const char16_t c : text) {
-    const unsigned digit = static_cast<unsigned>(c) - u'0';
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned digit = static_cast<unsigned>(p[i]) - u'0';
     if (digit > 9) return false;
     whole = whole * 10 + digit;
   }
@@ -39,17 +39,21 @@ constexpr bool ReadUpToThreeDigits(std::u16string_view text, Extended& value) no
   return true;
 }
 // The same after opening blanks and a sign, as the full reader takes them
-// (blanks first). The other texts pay for that with one look at their first
-// character: blanks and signs are the only characters it takes that come
-// before "." and the digits.
+// (blanks first). Blanks and signs are the only characters it takes that
+// sort below the digits, so a text that starts with a digit pays one look
+// for them.
 constexpr bool ReadShortWholeNumber(std::u16string_view text, Extended& value) noexcept {
-  if (ReadUpToThreeDigits(text, value)) return true;
-  if (text.empty() || text[0] >= u'.') return false;
+  const char16_t* const p = text.data();
+  const std::size_t size = text.size();
+  if (size == 0) return false;
+  if (p[0] >= u'0') return ReadUpToThreeDigits(p, size, value);
   std::size_t at = 0;
-  while (at < text.size() && text[at] == u' ') ++at;
-  const bool negative = at < text.size() && text[at] == u'-';
-  if (at < text.size() && (negative || text[at] == u'+')) ++at;
-  if (!ReadUpToThreeDigits(text.substr(at), value)) return false;
+  while (p[at] == u' ') {
+    if (++at == size) return false;
+  }
+  const bool negative = p[at] == u'-';
+  if (negative || p[at] == u'+') ++at;
+  if (!ReadUpToThreeDigits(p + at, size - at, value)) return false;
   // Minus zero stays -0, as the full reader gives it.
   if (negative) value = value.Negated();
   return true;
