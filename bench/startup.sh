@@ -4,7 +4,8 @@
 #   bench/startup.sh BUILD_DIR [ROUNDS]
 # Prints the median time from exec to the first window's map, the median
 # processor time used until then, the median resident memory one second after
-# the map, and the calculator's ratios to the floor.
+# the map, and the calculator's ratios to the floor (goal: at most 1.10 in time
+# and processor time).
 #   bench/startup.sh --instructions BUILD_DIR
 # Instead counts each one's instructions under callgrind, from exec to a
 # second after the map (machine load does not move them), and their ratio.
@@ -52,7 +53,10 @@ if $instructions; then
     [ -n "$count" ] || { echo "no instruction count for $name" >&2; exit 2; }
     echo "$name $count"
   done | awk '{ n[$1] = $2; printf "%-8s %14d instructions\n", $1, $2 }
-    END { printf "ratio    instructions %.2fx\n", n["program"] / n["minimal"] }'
+    END {
+      r = n["program"] / n["minimal"]
+      printf "ratio    instructions %.2fx (goal 1.10)%s\n", r, r > 1.10 ? "  ABOVE GOAL" : ""
+    }'
   exit 0
 fi
 
@@ -87,6 +91,7 @@ awk -v rounds="$rounds" '
       mm[who] = median(a, n[who]); mr[who] = median(b, n[who]); mc[who] = median(p, n[who])
       printf "%-8s median map %7.2f ms   processor %7.2f ms   idle RSS %6.1f MB   (%d runs)\n", who, mm[who], mc[who], mr[who] / 1024, n[who]
     }
-    printf "ratio    time %.2fx   processor %.2fx   memory %.2fx\n", mm["program"] / mm["minimal"], mc["program"] / mc["minimal"], mr["program"] / mr["minimal"]
+    t = mm["program"] / mm["minimal"]; c = mc["program"] / mc["minimal"]
+    printf "ratio    time %.2fx   processor %.2fx   memory %.2fx   (goal 1.10 for time and processor)%s\n", t, c, mr["program"] / mr["minimal"], (t > 1.10 || c > 1.10) ? "  ABOVE GOAL" : ""
   }' "$results"
 rm -f "$results"
