@@ -40,7 +40,7 @@ fi
 jq_seconds=$(best_cpu_seconds jq -c .)
 echo "jq -c . on the same lines: $jq_seconds s of processor time"
 awk -v a="$cli_seconds" -v b="$jq_seconds" 'BEGIN {
-  if (b > 0) printf "reactance-cli / jq: %.2f (goal: 0.80 or less)%s\n", a / b, a / b > 0.80 ? "  ABOVE GOAL" : ""
+  if (b > 0) printf "reactance-cli / jq: %.2f (goal: 0.80 or less)%s\n", a / b, (a / b > 0.80 ? "  ABOVE GOAL" : "")
 }'
 
 # peak_kib COMMAND...: the maximum resident set of one run, in KiB.
@@ -56,5 +56,5 @@ cli_kib=$(peak_kib "$cli" --batch)
 jq_kib=$(peak_kib jq -c .)
 echo "peak memory: reactance-cli --batch $cli_kib KiB, jq -c . $jq_kib KiB"
 awk -v a="$cli_kib" -v b="$jq_kib" 'BEGIN {
-  if (b > 0) printf "reactance-cli / jq peak memory: %.2f (goal: 1.00 or less)%s\n", a / b, a / b > 1.00 ? "  ABOVE GOAL" : ""
+  if (b > 0) printf "reactance-cli / jq peak memory: %.2f (goal: 1.00 or less)%s\n", a / b, (a / b > 1.00 ? "  ABOVE GOAL" : "")
 }'

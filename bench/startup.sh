@@ -55,7 +55,7 @@ if $instructions; then
   done | awk '{ n[$1] = $2; printf "%-8s %14d instructions\n", $1, $2 }
     END {
       r = n["program"] / n["minimal"]
-      printf "ratio    instructions %.2fx (goal 1.10)%s\n", r, r > 1.10 ? "  ABOVE GOAL" : ""
+      printf "ratio    instructions %.2fx (goal 1.10)%s\n", r, (r > 1.10 ? "  ABOVE GOAL" : "")
     }'
   exit 0
 fi
@@ -92,6 +92,6 @@ awk -v rounds="$rounds" '
       printf "%-8s median map %7.2f ms   processor %7.2f ms   idle RSS %6.1f MB   (%d runs)\n", who, mm[who], mc[who], mr[who] / 1024, n[who]
     }
     t = mm["program"] / mm["minimal"]; c = mc["program"] / mc["minimal"]
-    printf "ratio    time %.2fx   processor %.2fx   memory %.2fx   (goal 1.10 for time and processor)%s\n", t, c, mr["program"] / mr["minimal"], (t > 1.10 || c > 1.10) ? "  ABOVE GOAL" : ""
+    printf "ratio    time %.2fx   processor %.2fx   memory %.2fx   (goal 1.10 for time and processor)%s\n", t, c, mr["program"] / mr["minimal"], ((t > 1.10 || c > 1.10) ? "  ABOVE GOAL" : "")
   }' "$results"
 rm -f "$results"
