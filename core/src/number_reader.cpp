@@ -1,7 +1,6 @@
 // The fast reader: the reading rules in one pass over the text, with integers
 // and the short ways of the arithmetic where they give the same bits as the
 // general operations.
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -82,26 +81,13 @@ class DigitRun {
       if (exp >= 63 + 5) break;
       if (digit != 0) AddRounded(sig, exp, digit);
     }
-    // So the digits are only counted, eight at a time, and then scaled in: a
-    // step adds at least 3 to exp, so past `steps` of them the value has left
-    // the range, which the exponent shows and no further step undoes.
-    const char16_t* const digits_end = SkipDigits(p, end);
-    std::ptrdiff_t steps = digits_end - p;
-    if (exp <= kMaxNormalExponent) {
-      steps = std::min<std::ptrdiff_t>(steps, (kMaxNormalExponent - exp) / 3 + 1);
-      for (; steps > 0; --steps) TimesTenRounded(sig, exp);
+    for (; p != end && exp <= kMaxNormalExponent; ++p) {
+      if (static_cast<unsigned>(*p) - u'0' > 9) break;
+      TimesTenRounded(sig, exp);
     }
-    m_ = {false, exp, sig};
-    return digits_end;
-  }
-
-  static const char16_t* SkipDigits(const char16_t* p, const char16_t* end) noexcept {
-    while (end - p >= 8) {
-      const unsigned count = ReadLeadingDigits(p).count;
-      p += count;
-      if (count != 8) return p;
-    }
+    // Past the range only the text is checked: the exponent shows it.
     while (p != end && IsDigit(*p)) ++p;
+    m_ = {false, exp, sig};
     return p;
   }
 
