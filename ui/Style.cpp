@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QString>
+#include <QStringList>
 #include <QStyleOption>
 #include <QVariant>
 #include <QWidget>
@@ -86,12 +87,13 @@ int BoldStretch(const QString& family) {
   static int known = 100;
   if (family != known_family) {
     known_family = family;
-    known = 100;
-    if (QFontDatabase::hasFamily(family)) {
-      known = kEmboldenedRegular;
-      for (const QString& style : QFontDatabase::styles(family)) {
-        if (QFontDatabase::weight(family, style) >= QFont::DemiBold) known = 100;
-      }
+    // A family the database lacks has no styles. Asking for the styles alone
+    // spares hasFamily(), whose lookup of the name's aliases in fontconfig
+    // costs as much as the rest of the window's fonts.
+    const QStringList styles = QFontDatabase::styles(family);
+    known = styles.isEmpty() ? 100 : kEmboldenedRegular;
+    for (const QString& style : styles) {
+      if (QFontDatabase::weight(family, style) >= QFont::DemiBold) known = 100;
     }
   }
   return known;
