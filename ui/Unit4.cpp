@@ -168,13 +168,18 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
 TForm4::~TForm4() = default;
 
-void TForm4::ApplyFonts() {
+QFont TForm4::WindowFont() const {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(reactance::ui::PixelHeight(*this));
   reactance::ui::MakeBold(font);
   // Qt lays out and measures a field's whole text on every key and repaint;
   // shaping it is most of that cost. Scripts that need shaping still get it.
   font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
+void TForm4::ApplyFonts() {
+  const QFont font = WindowFont();
   setFont(font);
   for (QLabel* label : findChildren<QLabel*>()) {
     QFont label_font = font;
@@ -300,7 +305,14 @@ void TForm4::PlaceOnDesktop(const QMargins& frame) {
 
 bool TForm4::event(QEvent* event) {
   // The application passes a change of the regional settings on to each window.
-  if (event->type() == QEvent::LocaleChange) {
+  if (event->type() == QEvent::DynamicPropertyChange &&
+      static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "pixelHeight") {
+    // The window description gives the character height before it builds the
+    // controls: with the window's whole font in place by then, each page's
+    // controls lay out their texts once as the page joins the window, rather
+    // than in the description's font first and in this one again later.
+    setFont(WindowFont());
+  } else if (event->type() == QEvent::LocaleChange) {
     SetDecimalSeparator(reactance::RegionalDecimalSeparator());
   } else if (event->type() == QEvent::Show && placement_ == Placement::kNotShown) {
     // Centred by the outer size from the first showing on: the window manager
