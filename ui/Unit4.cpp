@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
@@ -191,14 +192,19 @@ void TForm4::ApplyFonts() {
 void TForm4::FillSelectors() {
   for (const reactance::UnitSelector& selector : reactance::UnitSelectors()) {
     TUnitComboBox* box = ComboBox(reactance::FieldOrThrow(selector.name).number);
+    // The list goes into the box's own model in one insertion: item by item,
+    // the box and its model would answer each one.
+    QList<QStandardItem*> items;
     for (const reactance::Unit& unit : selector.units) {
       if (unit.listed) {
-        box->addItem(
+        auto* item = new QStandardItem(
             QString::fromUtf16(unit.text.data(), static_cast<qsizetype>(unit.text.size())));
         // The drop-down list's rows are 16 px high; the width follows the box.
-        box->setItemData(box->count() - 1, QSize(0, 16), Qt::SizeHintRole);
+        item->setSizeHint(QSize(0, 16));
+        items.append(item);
       }
     }
+    qobject_cast<QStandardItemModel*>(box->model())->invisibleRootItem()->appendRows(items);
     box->SetTextAndItem(QString::fromUtf16(selector.start_text.data(),
                                            static_cast<qsizetype>(selector.start_text.size())),
                         selector.start_item);
