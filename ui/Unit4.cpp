@@ -23,6 +23,8 @@
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <limits>
 #include <optional>
 
@@ -212,11 +214,18 @@ void TForm4::FillSelectors() {
 }
 
 QLineEdit* TForm4::Edit(int number) const {
-  return findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+  const std::array<QLineEdit*, 12> edits = {ui_->Edit1, ui_->Edit2,  ui_->Edit3,  ui_->Edit4,
+                                            ui_->Edit5, ui_->Edit6,  ui_->Edit7,  ui_->Edit8,
+                                            ui_->Edit9, ui_->Edit10, ui_->Edit11, ui_->Edit12};
+  return number >= 1 && number <= 12 ? edits[static_cast<std::size_t>(number - 1)] : nullptr;
 }
 
 TUnitComboBox* TForm4::ComboBox(int number) const {
-  return findChild<TUnitComboBox*>(QStringLiteral("ComboBox%1").arg(number));
+  const std::array<TUnitComboBox*, 12> boxes = {ui_->ComboBox1,  ui_->ComboBox2,  ui_->ComboBox3,
+                                                ui_->ComboBox4,  ui_->ComboBox5,  ui_->ComboBox6,
+                                                ui_->ComboBox7,  ui_->ComboBox8,  ui_->ComboBox9,
+                                                ui_->ComboBox10, ui_->ComboBox11, ui_->ComboBox12};
+  return number >= 1 && number <= 12 ? boxes[static_cast<std::size_t>(number - 1)] : nullptr;
 }
 
 QTabWidget* TForm4::PageControl() const { return ui_->PageControl1; }
