@@ -91,8 +91,8 @@ int BoldStretch(const QString& family) {
   if (family != known_family) {
     known_family = family;
     // A family the database lacks has no styles. Asking for the styles alone
-    // spares hasFamily(), whose lookup of the name's aliases in fontconfig
-    // costs as much as the rest of the window's fonts.
+    // spares hasFamily(), which first has fontconfig resolve the name's aliases
+    // through its whole configuration, at every start.
     const QStringList styles = QFontDatabase::styles(family);
     known = styles.isEmpty() ? 100 : kEmboldenedRegular;
     for (const QString& style : styles) {
