@@ -27,22 +27,24 @@ done
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -u)}
 mkdir -p "$XDG_RUNTIME_DIR"
 chmod 0700 "$XDG_RUNTIME_DIR"
-# A display number nobody else is using.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-  display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a display number nobody else is using and names it once it takes
+# connections: its socket appears earlier, and a run started then finds no display.
+# Nor does it reset when a run's last client leaves, which refuses the next one
+# for a moment.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -noreset -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+trap 'kill "$xvfb" 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
+[ -s "$display_file" ] || { echo "Xvfb did not start" >&2; exit 2; }
+DISPLAY=":$(cat "$display_file")"
+export DISPLAY
 unset QT_QPA_PLATFORM
 
 if $instructions; then
   command -v valgrind >/dev/null || { echo "valgrind is missing (package valgrind)" >&2; exit 2; }
   out=$(mktemp -d)
-  trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$out"' EXIT
+  trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$out" "$display_file"' EXIT
   for name in minimal program; do
     binary=$minimal
     [ "$name" = program ] && binary=$program
@@ -69,7 +71,12 @@ for _ in $(seq "$rounds"); do
   for name in minimal program; do
     binary=$minimal
     [ "$name" = program ] && binary=$program
-    echo "$name $("$timer" 1000 "$binary")" >>"$results"
+    # A run that saw no map has no figures; it would pull the medians down.
+    if ! line=$("$timer" 1000 "$binary"); then
+      echo "$name: a run saw no map" >&2
+      exit 1
+    fi
+    echo "$name $line" >>"$results"
   done
 done
 

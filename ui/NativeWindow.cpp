@@ -9,7 +9,9 @@
 #if REACTANCE_HAVE_XCB
 #include <xcb/xcb.h>
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,12 +97,46 @@ struct FreeDeleter {
 template <class T>
 using Reply = std::unique_ptr<T, FreeDeleter>;
 
-xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-      connection,
-      xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
-      nullptr));
-  return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+// The atoms this file uses. The window's first showing needs most of them, each
+// a round trip to the server when asked for alone, while the program waits to
+// be mapped; an atom stays the same as long as the server runs.
+enum class KnownAtom {
+  kFrameExtents,
+  kRequestFrameExtents,
+  kSupportingWmCheck,
+  kSupported,
+  kWmName,
+  kUtf8String,
+  kCompoundText,
+  kCount
+};
+
+// Interns them all together at the first request on a connection: one round trip.
+xcb_atom_t Atom(xcb_connection_t* connection, KnownAtom which) {
+  constexpr auto kCount = static_cast<std::size_t>(KnownAtom::kCount);
+  static constexpr std::array<const char*, kCount> kNames = {"_NET_FRAME_EXTENTS",
+                                                             "_NET_REQUEST_FRAME_EXTENTS",
+                                                             "_NET_SUPPORTING_WM_CHECK",
+                                                             "_NET_SUPPORTED",
+                                                             "_NET_WM_NAME",
+                                                             "UTF8_STRING",
+                                                             "COMPOUND_TEXT"};
+  static xcb_connection_t* interned_on = nullptr;
+  static std::array<xcb_atom_t, kCount> atoms{};
+  if (connection != interned_on) {
+    std::array<xcb_intern_atom_cookie_t, kCount> cookies{};
+    for (std::size_t i = 0; i < kCount; ++i) {
+      cookies[i] = xcb_intern_atom(connection, 0,
+                                   static_cast<std::uint16_t>(std::strlen(kNames[i])), kNames[i]);
+    }
+    for (std::size_t i = 0; i < kCount; ++i) {
+      const Reply<xcb_intern_atom_reply_t> reply(
+          xcb_intern_atom_reply(connection, cookies[i], nullptr));
+      atoms[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    }
+    interned_on = connection;
+  }
+  return atoms[static_cast<std::size_t>(which)];
 }
 
 xcb_connection_t* Connection(QWidget* window) {
@@ -121,8 +157,8 @@ Reply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_windo
 
 std::optional<QMargins> FrameExtents(xcb_connection_t* connection, QWidget* widget) {
   const auto window = static_cast<xcb_window_t>(widget->winId());
-  const auto reply =
-      Property(connection, window, Atom(connection, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 4);
+  const auto reply = Property(connection, window, Atom(connection, KnownAtom::kFrameExtents),
+                              XCB_ATOM_CARDINAL, 4);
   if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16) {
     return std::nullopt;
   }
@@ -143,11 +179,11 @@ enum class WindowManager { kNone, kAnswersFrameRequests, kSilent };
 
 WindowManager FindWindowManager(xcb_connection_t* connection, xcb_window_t root,
                                 xcb_atom_t request) {
-  const auto check =
-      Property(connection, root, Atom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1);
+  const auto check = Property(connection, root, Atom(connection, KnownAtom::kSupportingWmCheck),
+                              XCB_ATOM_WINDOW, 1);
   if (!check || xcb_get_property_value_length(check.get()) == 0) return WindowManager::kNone;
   const auto supported =
-      Property(connection, root, Atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
+      Property(connection, root, Atom(connection, KnownAtom::kSupported), XCB_ATOM_ATOM, 1024);
   if (!supported || supported->format != 32) return WindowManager::kSilent;
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
   const int count = xcb_get_property_value_length(supported.get()) / 4;
@@ -165,8 +201,8 @@ void ClearNativeTitle(QWidget* window) {
   auto id = static_cast<xcb_window_t>(window->winId());
   // Window managers read _NET_WM_NAME first and fall back to WM_NAME, which
   // Qt already leaves empty.
-  xcb_atom_t name = Atom(connection, "_NET_WM_NAME");
-  xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
+  xcb_atom_t name = Atom(connection, KnownAtom::kWmName);
+  xcb_atom_t utf8 = Atom(connection, KnownAtom::kUtf8String);
   if (name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, name, utf8, 8, 0, "");
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
@@ -181,7 +217,7 @@ void WriteLegacyWindowName(QWidget* window) {
   bool compound = false;
   const QByteArray name = LegacyWindowName(window->windowTitle(), &compound);
   const xcb_atom_t type =
-      compound ? Atom(connection, "COMPOUND_TEXT") : xcb_atom_t{XCB_ATOM_STRING};
+      compound ? Atom(connection, KnownAtom::kCompoundText) : xcb_atom_t{XCB_ATOM_STRING};
   if (type == XCB_ATOM_NONE) return;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()),
                       XCB_ATOM_WM_NAME, type, 8, static_cast<std::uint32_t>(name.size()),
@@ -201,7 +237,7 @@ std::optional<QMargins> FrameBeforeShowing(QWidget* window) {
   const auto id = static_cast<xcb_window_t>(window->winId());
   if (auto known = FrameExtents(connection, window)) return known;
   const xcb_window_t root = Root(connection, id);
-  const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+  const xcb_atom_t request = Atom(connection, KnownAtom::kRequestFrameExtents);
   if (root == XCB_WINDOW_NONE || request == XCB_ATOM_NONE) return std::nullopt;
   // Without a window manager no frame comes; one that does not answer leaves the
   // frame to be found once the window is mapped.

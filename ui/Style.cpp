@@ -7,10 +7,14 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QProxyStyle>
+#include <QResource>
 #include <QString>
+#include <QStringList>
 #include <QStyleOption>
 #include <QVariant>
 #include <QWidget>
+#include <cstddef>
+#include <cstdint>
 
 #include "app_icon.hpp"
 
@@ -86,12 +90,13 @@ int BoldStretch(const QString& family) {
   static int known = 100;
   if (family != known_family) {
     known_family = family;
-    known = 100;
-    if (QFontDatabase::hasFamily(family)) {
-      known = kEmboldenedRegular;
-      for (const QString& style : QFontDatabase::styles(family)) {
-        if (QFontDatabase::weight(family, style) >= QFont::DemiBold) known = 100;
-      }
+    // A family the database lacks has no styles. Asking for the styles alone
+    // spares hasFamily(), which first has fontconfig resolve the name's aliases
+    // through its whole configuration, at every start.
+    const QStringList styles = QFontDatabase::styles(family);
+    known = styles.isEmpty() ? 100 : kEmboldenedRegular;
+    for (const QString& style : styles) {
+      if (QFontDatabase::weight(family, style) >= QFont::DemiBold) known = 100;
     }
   }
   return known;
@@ -102,14 +107,61 @@ void MakeBold(QFont& font) {
   font.setStretch(BoldStretch(font.family()));
 }
 
+namespace {
+
+std::uint32_t LittleEndian32(const uchar* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+// The picture from the Windows icon's bitmap: one image, 32 bits a pixel, rows
+// bottom-up, each pixel blue, green, red and alpha. Copying it takes no decoder,
+// and none of the image format plugins, whose folder Qt reads before its own PNG
+// reader even when told the format. Null where the file is not laid out so.
+QImage IconFromBitmap() {
+  const QResource resource(QString::fromLatin1(reactance::AppIconBitmapResource()));
+  if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) {
+    return {};
+  }
+  const uchar* ico = resource.data();
+  const auto size = static_cast<std::size_t>(resource.size());
+  constexpr std::size_t kDirectory = 6 + 16;
+  constexpr std::size_t kInfoHeader = 40;
+  if (size < kDirectory || ico[2] != 1 || ico[3] != 0 || ico[4] == 0) return {};
+  const int side = ico[6];
+  const std::size_t offset = LittleEndian32(ico + 6 + 12);
+  const std::size_t pixels = static_cast<std::size_t>(side) * side * 4;
+  if (side == 0 || ico[7] != side || offset > size || size - offset < kInfoHeader + pixels) {
+    return {};
+  }
+  const uchar* info = ico + offset;
+  if (LittleEndian32(info) != kInfoHeader || LittleEndian32(info + 4) != std::uint32_t(side) ||
+      LittleEndian32(info + 8) != std::uint32_t(2 * side) || info[14] != 32 || info[15] != 0 ||
+      LittleEndian32(info + 16) != 0) {
+    return {};
+  }
+  QImage image(side, side, QImage::Format_ARGB32);
+  for (int y = 0; y < side; ++y) {
+    const uchar* bgra = info + kInfoHeader + static_cast<std::size_t>(side - 1 - y) * side * 4;
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < side; ++x, bgra += 4) line[x] = qRgba(bgra[2], bgra[1], bgra[0], bgra[3]);
+  }
+  return image;
+}
+
+}  // namespace
+
 QIcon ApplicationIcon() {
   // The application object carries it once it has been read.
   if (!QApplication::windowIcon().isNull()) return QApplication::windowIcon();
-  // Named as PNG, the picture is read by Qt's own reader; left to guess, Qt
-  // loads every image format plugin and its libraries to ask each one.
-  QImageReader reader(QString::fromLatin1(reactance::AppIconResource()), "png");
-  reader.setAutoDetectImageFormat(false);
-  return QIcon(QPixmap::fromImage(reader.read()));
+  QImage image = IconFromBitmap();
+  if (image.isNull()) {
+    // Named as PNG, the picture is read by Qt's own reader; left to guess, Qt
+    // loads every image format plugin and its libraries to ask each one.
+    QImageReader reader(QString::fromLatin1(reactance::AppIconResource()), "png");
+    reader.setAutoDetectImageFormat(false);
+    image = reader.read();
+  }
+  return QIcon(QPixmap::fromImage(image));
 }
 
 void ApplyFontsAndHintStyle(QApplication& application) {

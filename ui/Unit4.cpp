@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTabBar>
@@ -22,6 +23,8 @@
 #include <QWindow>
 #include <QtMath>
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <limits>
 #include <optional>
 
@@ -168,13 +171,18 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
 
 TForm4::~TForm4() = default;
 
-void TForm4::ApplyFonts() {
+QFont TForm4::WindowFont() const {
   QFont font(QStringLiteral("Tahoma"));
   font.setPixelSize(reactance::ui::PixelHeight(*this));
   reactance::ui::MakeBold(font);
   // Qt lays out and measures a field's whole text on every key and repaint;
   // shaping it is most of that cost. Scripts that need shaping still get it.
   font.setStyleStrategy(QFont::PreferNoShaping);
+  return font;
+}
+
+void TForm4::ApplyFonts() {
+  const QFont font = WindowFont();
   setFont(font);
   for (QLabel* label : findChildren<QLabel*>()) {
     QFont label_font = font;
@@ -186,14 +194,19 @@ void TForm4::ApplyFonts() {
 void TForm4::FillSelectors() {
   for (const reactance::UnitSelector& selector : reactance::UnitSelectors()) {
     TUnitComboBox* box = ComboBox(reactance::FieldOrThrow(selector.name).number);
+    // The list goes into the box's own model in one insertion: item by item,
+    // the box and its model would answer each one.
+    QList<QStandardItem*> items;
     for (const reactance::Unit& unit : selector.units) {
       if (unit.listed) {
-        box->addItem(
+        auto* item = new QStandardItem(
             QString::fromUtf16(unit.text.data(), static_cast<qsizetype>(unit.text.size())));
         // The drop-down list's rows are 16 px high; the width follows the box.
-        box->setItemData(box->count() - 1, QSize(0, 16), Qt::SizeHintRole);
+        item->setSizeHint(QSize(0, 16));
+        items.append(item);
       }
     }
+    qobject_cast<QStandardItemModel*>(box->model())->invisibleRootItem()->appendRows(items);
     box->SetTextAndItem(QString::fromUtf16(selector.start_text.data(),
                                            static_cast<qsizetype>(selector.start_text.size())),
                         selector.start_item);
@@ -201,11 +214,18 @@ void TForm4::FillSelectors() {
 }
 
 QLineEdit* TForm4::Edit(int number) const {
-  return findChild<QLineEdit*>(QStringLiteral("Edit%1").arg(number));
+  const std::array<QLineEdit*, 12> edits = {ui_->Edit1, ui_->Edit2,  ui_->Edit3,  ui_->Edit4,
+                                            ui_->Edit5, ui_->Edit6,  ui_->Edit7,  ui_->Edit8,
+                                            ui_->Edit9, ui_->Edit10, ui_->Edit11, ui_->Edit12};
+  return number >= 1 && number <= 12 ? edits[static_cast<std::size_t>(number - 1)] : nullptr;
 }
 
 TUnitComboBox* TForm4::ComboBox(int number) const {
-  return findChild<TUnitComboBox*>(QStringLiteral("ComboBox%1").arg(number));
+  const std::array<TUnitComboBox*, 12> boxes = {ui_->ComboBox1,  ui_->ComboBox2,  ui_->ComboBox3,
+                                                ui_->ComboBox4,  ui_->ComboBox5,  ui_->ComboBox6,
+                                                ui_->ComboBox7,  ui_->ComboBox8,  ui_->ComboBox9,
+                                                ui_->ComboBox10, ui_->ComboBox11, ui_->ComboBox12};
+  return number >= 1 && number <= 12 ? boxes[static_cast<std::size_t>(number - 1)] : nullptr;
 }
 
 QTabWidget* TForm4::PageControl() const { return ui_->PageControl1; }
@@ -300,7 +320,14 @@ void TForm4::PlaceOnDesktop(const QMargins& frame) {
 
 bool TForm4::event(QEvent* event) {
   // The application passes a change of the regional settings on to each window.
-  if (event->type() == QEvent::LocaleChange) {
+  if (event->type() == QEvent::DynamicPropertyChange &&
+      static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "pixelHeight") {
+    // The window description gives the character height before it builds the
+    // controls: with the window's whole font in place by then, each page's
+    // controls lay out their texts once as the page joins the window, rather
+    // than in the description's font first and in this one again later.
+    setFont(WindowFont());
+  } else if (event->type() == QEvent::LocaleChange) {
     SetDecimalSeparator(reactance::RegionalDecimalSeparator());
   } else if (event->type() == QEvent::Show && placement_ == Placement::kNotShown) {
     // Centred by the outer size from the first showing on: the window manager

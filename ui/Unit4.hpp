@@ -2,6 +2,7 @@
 // its controls.
 #pragma once
 
+#include <QFont>
 #include <QMargins>
 #include <QWidget>
 #include <memory>
@@ -54,6 +55,7 @@ class TForm4 : public QWidget, public reactance::TCalculatorForm {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  QFont WindowFont() const;
   void ApplyFonts();
   void FillSelectors();
   // Centres the window's outer rectangle, the client area grown by the frame.

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
+#include <QResource>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -157,6 +158,17 @@ TEST(QtResource, EverySizeLoadsAtTheSizeItsNameSays) {
     EXPECT_EQ(image.size(), QSize(side, side));
     EXPECT_TRUE(image.hasAlphaChannel());
   }
+}
+
+// The Qt windows copy their icon out of the Windows icon's bitmap in place: the
+// resource must be that file, stored uncompressed.
+TEST(QtResource, IconBitmapIsTheIcoFileStoredUncompressed) {
+  const QResource bitmap(QString::fromLatin1(reactance::AppIconBitmapResource()));
+  ASSERT_TRUE(bitmap.isValid()) << reactance::AppIconBitmapResource();
+  EXPECT_EQ(bitmap.compressionAlgorithm(), QResource::NoCompression);
+  const Bytes ico = ReadFile(REACTANCE_ICO_FILE);
+  ASSERT_EQ(static_cast<std::size_t>(bitmap.size()), ico.size());
+  EXPECT_TRUE(std::equal(ico.begin(), ico.end(), bitmap.data()));
 }
 
 // --- The compiled resource script ------------------------------------------
