@@ -78,7 +78,7 @@ pids+=($!)
 start() {
   local exe=$floor
   [ "$1" = program ] && exe=$program
-  "$timer" "$title" "$2" "${@:3}" "$wine" "$exe"
+  "$timer" "$title" "$2" "${@:3}" "$wine" "$exe" || fail "the $1's window did not show"
   # The process is gone; its windows and its tray icon go from the desktop.
   sleep 0.3
 }
@@ -89,7 +89,8 @@ start program 200 >/dev/null
 results=$work/results
 for _ in $(seq "$rounds"); do
   for name in floor program; do
-    echo "$name $(start "$name" 200)" >>"$results"
+    times=$(start "$name" 200)
+    echo "$name $times" >>"$results"
   done
 done
 awk '
@@ -103,6 +104,8 @@ awk '
   {
     split($2, m, "="); split($3, c, "=")
     n[$1]++; map[$1, n[$1]] = m[2]; cpu[$1, n[$1]] = c[2]
+    # Each round its own ratio: the two starts of a round share the load of the moment.
+    if ($1 == "program") rounds[n[$1]] = m[2] / map["floor", n[$1]]
   }
   END {
     split("floor program", order, " ")
@@ -113,6 +116,7 @@ awk '
       printf "%-8s median map %7.1f ms   processor %7.1f ms   (%d runs)\n", who, mm[who], mc[who], n[who]
     }
     printf "ratio    time %.2fx   processor %.2fx   (goal: time at most 1.3x)\n", mm["program"] / mm["floor"], mc["program"] / mc["floor"]
+    printf "ratio    time, median of the per-round ratios %.2fx\n", median(rounds, n["program"])
   }' "$results"
 
 if command -v valgrind >/dev/null; then
