@@ -207,7 +207,7 @@ void TForm4::SelectPage(int page) {
 bool TForm4::PreTranslate(const MSG& message) { return keyboard_->PreTranslate(message); }
 
 void TForm4::ShowFirst(int show_command) {
-  // The window was made at its place.
+  // It was made at its place, centred on the desktop; only shown here.
   if (show_command == SW_SHOWMAXIMIZED) {
     ShowWindow(handle_, SW_SHOWMAXIMIZED);
   } else if (show_command == SW_SHOWMINNOACTIVE) {
