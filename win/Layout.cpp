@@ -43,12 +43,46 @@ TScaling::TScaling(const TFormLayout& form, int designed_text_height) {
   }
 }
 
+HFONT TFonts::Get(int height, bool bold, bool underline, std::u16string_view what) {
+  for (const TEntry& entry : entries_) {
+    if (entry.height == height && entry.bold == bold && entry.underline == underline) {
+      return entry.font.get();
+    }
+  }
+  entries_.push_back(
+      {height, bold, underline, TUniqueFont(Checked(CreateTahoma(height, bold, underline), what))});
+  return entries_.back().font.get();
+}
+
+SIZE LabelSize(HFONT font, std::wstring_view text) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  return {size.cx, metrics.tmHeight};
+}
+
+RECT PlaceOf(const TControlLayout& layout, const TScaling& scale, HFONT font,
+             std::wstring_view text) {
+  const int left = scale(layout.bounds.left), top = scale(layout.bounds.top);
+  if (layout.kind == TControlKind::kLabel) {
+    const SIZE size = LabelSize(font, text);
+    return {left, top, left + size.cx, top + size.cy};
+  }
+  return {left, top, left + scale(layout.bounds.right), top + scale(layout.bounds.bottom)};
+}
+
 HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& scale,
-                   HFONT window_font, std::vector<TUniqueFont>& fonts, int id) {
+                   const RECT& place, std::wstring_view text, HFONT font, int id,
+                   DWORD extra_style) {
   const wchar_t* window_class = nullptr;
-  DWORD style = WS_CHILD | WS_VISIBLE;
+  DWORD style = WS_CHILD | WS_VISIBLE | extra_style;
   DWORD ex_style = 0;
-  int height = layout.bounds.bottom;
+  int height = place.bottom - place.top;
   switch (layout.kind) {
     case TControlKind::kPageControl:
     case TControlKind::kTabSheet:
@@ -65,7 +99,7 @@ HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& sc
     case TControlKind::kComboBox:
       window_class = L"COMBOBOX";
       style |= WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
-      height += 8 * 16;  // room for the drop-down list
+      height = scale(layout.bounds.bottom + 8 * 16);  // room for the drop-down list
       break;
     case TControlKind::kButton:
       window_class = L"BUTTON";
@@ -73,68 +107,50 @@ HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& sc
       break;
   }
   if (!layout.enabled) style |= WS_DISABLED;
+  const std::wstring owned_text(text);
   // A child goes with its parent, so a control needs no owner of its own.
   HWND control =
       Checked(CreateWindowExW(
-                  ex_style, window_class, layout.text ? layout.text : L"", style,
-                  scale(layout.bounds.left), scale(layout.bounds.top), scale(layout.bounds.right),
-                  scale(height), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                  ex_style, window_class, owned_text.c_str(), style, place.left, place.top,
+                  place.right - place.left, height, parent,
+                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                   reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(parent, GWLP_HINSTANCE)), nullptr),
               u"Cannot create a control");
-  HFONT font = window_font;
-  if (layout.kind == TControlKind::kLabel) {
-    fonts.emplace_back(
-        Checked(CreateTahoma(scale(layout.font.height), layout.font.bold, layout.font.underline),
-                u"Cannot create a font"));
-    font = fonts.back().get();
-  }
   SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (layout.kind == TControlKind::kLabel) FitLabel(control);
   // Fields and selectors take texts of any length, typed or pasted.
   if (layout.kind == TControlKind::kEdit) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);
-  if (layout.kind == TControlKind::kComboBox) SendMessageW(control, CB_LIMITTEXT, 0, 0);
   if (layout.kind == TControlKind::kComboBox) {
-    // The list's rows are 16 px; the closed box is as high as the description
-    // says. The box's frame around its edit part differs between systems, and
-    // so does what reading the edit part's height back gives (wine gives two
-    // more than was set), so the box itself is measured after each setting.
+    SendMessageW(control, CB_LIMITTEXT, 0, 0);
+    // The list's rows are 16 px.
     SendMessageW(control, CB_SETITEMHEIGHT, 0, scale(16));
-    auto edit_height =
-        static_cast<int>(SendMessageW(control, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
-    for (int pass = 0; pass < 4; ++pass) {
-      RECT box{};
-      GetWindowRect(control, &box);
-      const int excess = box.bottom - box.top - scale(layout.bounds.bottom);
-      if (excess == 0 || edit_height - excess <= 0) break;
-      edit_height -= excess;
-      SendMessageW(control, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
-    }
   }
   return control;
 }
 
-void FitLabel(HWND label) {
-  const std::wstring text = WindowText(label);
-  HDC dc = GetDC(label);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-  TEXTMETRICW metrics{};
-  GetTextMetricsW(dc, &metrics);
-  SelectObject(dc, old);
-  ReleaseDC(label, dc);
-  SetWindowPos(label, nullptr, 0, 0, size.cx, metrics.tmHeight,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+void FitSelectorHeight(HWND combo, int height, int& edit_height) {
+  const auto excess = [&] {
+    RECT box{};
+    GetWindowRect(combo, &box);
+    return box.bottom - box.top - height;
+  };
+  if (excess() == 0) return;
+  if (edit_height > 0) {
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), edit_height);
+    if (excess() == 0) return;
+  }
+  auto measured =
+      static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0));
+  for (int pass = 0; pass < 4; ++pass) {
+    const int over = excess();
+    if (over == 0 || measured - over <= 0) break;
+    measured -= over;
+    SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), measured);
+  }
+  if (excess() == 0) edit_height = measured;
 }
 
-SIZE KeepLabelsApart(std::span<const HWND> labels, std::span<const TControlLayout> layouts,
+SIZE KeepLabelsApart(std::span<RECT> placed, std::span<const TControlLayout> layouts,
                      const TFormLayout& form, const TScaling& scale) {
-  HWND parent = labels.empty() ? nullptr : GetParent(labels.front());
-  std::vector<RECT> placed(labels.size());
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    GetWindowRect(labels[i], &placed[i]);
-    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&placed[i]), 2);
-  }
   // Two labels share a line when their designed rectangles do. From top to
   // bottom and from left to right, so that a pushed label pushes the next one
   // in turn: a line below another keeps its designed distance from the real
@@ -145,7 +161,7 @@ SIZE KeepLabelsApart(std::span<const HWND> labels, std::span<const TControlLayou
     const RECT& y = layouts[b].bounds;
     return x.top < y.top + y.bottom && y.top < x.top + x.bottom;
   };
-  std::vector<std::size_t> order(labels.size());
+  std::vector<std::size_t> order(placed.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     return layouts[a].bounds.top < layouts[b].bounds.top;
@@ -180,11 +196,9 @@ SIZE KeepLabelsApart(std::span<const HWND> labels, std::span<const TControlLayou
     margin_y = std::min(margin_y, form.client_height - (layout.bounds.top + layout.bounds.bottom));
   }
   SIZE client{scale(form.client_width), scale(form.client_height)};
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    SetWindowPos(labels[i], nullptr, placed[i].left, placed[i].top, 0, 0,
-                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    client.cx = std::max<long>(client.cx, placed[i].right + scale(std::max(0L, margin_x)));
-    client.cy = std::max<long>(client.cy, placed[i].bottom + scale(std::max(0L, margin_y)));
+  for (const RECT& label : placed) {
+    client.cx = std::max<long>(client.cx, label.right + scale(std::max(0L, margin_x)));
+    client.cy = std::max<long>(client.cy, label.bottom + scale(std::max(0L, margin_y)));
   }
   return client;
 }

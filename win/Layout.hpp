@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -64,21 +65,55 @@ class TScaling {
 // A Tahoma font of the given character height in pixels.
 HFONT CreateTahoma(int height, bool bold, bool underline);
 
-// Creates the control of `layout` as a child of `parent`, scaled; returns null
-// for the kinds the window builds itself (page control, tab sheets). A label's
-// font joins `fonts`. EOutOfResources when the system refuses the control.
-HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& scale,
-                   HFONT window_font, std::vector<TUniqueFont>& fonts, int id);
+// A window's fonts, one for each look its controls have, made at first use and
+// owned until the window's end.
+class TFonts {
+ public:
+  // The Tahoma font of that character height in pixels; EOutOfResources with
+  // `what` when the system refuses it.
+  HFONT Get(int height, bool bold, bool underline, std::u16string_view what);
 
-// Sizes a label to its text in its font, as labels do.
-void FitLabel(HWND label);
+ private:
+  struct TEntry {
+    int height;
+    bool bold;
+    bool underline;
+    TUniqueFont font;
+  };
+  std::vector<TEntry> entries_;
+};
+
+// The size of a label: its text in its font, as labels size themselves.
+SIZE LabelSize(HFONT font, std::wstring_view text);
+
+// Where a control of `layout` goes in its parent, scaled: its designed place,
+// and for a label the size of its text in its font.
+RECT PlaceOf(const TControlLayout& layout, const TScaling& scale, HFONT font,
+             std::wstring_view text);
+
+// Creates the control of `layout` as a child of `parent` at `place`, already in
+// its font and with its text, so that nothing moves it afterwards; returns
+// null for the kinds the window builds itself (page control, tab sheets).
+// EOutOfResources when the system refuses the control.
+HWND CreateControl(const TControlLayout& layout, HWND parent, const TScaling& scale,
+                   const RECT& place, std::wstring_view text, HFONT font, int id,
+                   DWORD extra_style = 0);
+
+// Makes a selector's closed box `height` pixels high. The box's frame around
+// its edit part differs between systems, and so does what reading the edit
+// part's height back gives (wine gives two more than was set), so the first
+// selector is measured after each setting; the height found there goes into
+// `edit_height` (negative until then) and is set at once on the next ones,
+// which share the font.
+void FitSelectorHeight(HWND combo, int height, int& edit_height);
 
 // Labels keep at least their designed gaps, whatever the font's real metrics:
 // a label that runs into the next one on its line pushes it to the right, one
-// that runs into the line below pushes that line down. Returns the client size
-// that holds every label with the designed margins, and never less than the
+// that runs into the line below pushes that line down. Moves the labels'
+// places (`placed`, in the order of `layouts`) and returns the client size that
+// holds every label with the designed margins, and never less than the
 // designed client area.
-SIZE KeepLabelsApart(std::span<const HWND> labels, std::span<const TControlLayout> layouts,
+SIZE KeepLabelsApart(std::span<RECT> placed, std::span<const TControlLayout> layouts,
                      const TFormLayout& form, const TScaling& scale);
 
 const TControlLayout* FindControl(const TFormLayout& form, std::string_view name);

@@ -56,12 +56,25 @@ TForm1::TForm1(HWND owner) {
   window_class.lpszClassName = kFormClass;
   RegisterWindowClass(window_class);
   const TScaling scale(kTForm1Layout, kDesignedTextHeight);
-  RECT outer{0, 0, scale(kTForm1Layout.client_width), scale(kTForm1Layout.client_height)};
+  HFONT window_font = fonts_.Get(scale.WindowFontHeight(), kTForm1Layout.font.bold, false,
+                                 u"Cannot create the window font");
+  // The real texts may be wider than the designed ones: the labels move apart
+  // and the window grows to hold them, all worked out before anything is made.
+  const std::size_t count = kTForm1Layout.controls.size();
+  std::vector<std::wstring> texts(count);
+  std::vector<HFONT> label_fonts(count);
+  std::vector<RECT> places(count);
+  for (std::size_t row = 0; row < count; ++row) {
+    const TControlLayout& layout = kTForm1Layout.controls[row];
+    texts[row] =
+        std::string_view(layout.name) == "Label4" ? SiteCaption() : Wide(LabelText(layout.name));
+    label_fonts[row] = fonts_.Get(scale(layout.font.height), layout.font.bold,
+                                  layout.font.underline, u"Cannot create a font");
+    places[row] = PlaceOf(layout, scale, label_fonts[row], texts[row]);
+  }
+  const SIZE client = KeepLabelsApart(places, kTForm1Layout.controls, kTForm1Layout, scale);
+  RECT outer{0, 0, client.cx, client.cy};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, 0);
-  fonts_.emplace_back(
-      Checked(CreateTahoma(scale.WindowFontHeight(), kTForm1Layout.font.bold, false),
-              u"Cannot create the window font"));
-  HFONT window_font = fonts_.back().get();
   owned_window_.reset(CreateWindowExW(0, kFormClass, kTForm1Layout.caption, kFormStyle, 0, 0,
                                       outer.right - outer.left, outer.bottom - outer.top, owner,
                                       nullptr, instance, nullptr));
@@ -69,29 +82,14 @@ TForm1::TForm1(HWND owner) {
   if (!handle_) Raise(EOutOfResources(u"Cannot create the About window"));
   SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(window_font), FALSE);
-  std::vector<HWND> labels;
-  for (std::size_t row = 0; row < kTForm1Layout.controls.size(); ++row) {
+  for (std::size_t row = 0; row < count; ++row) {
     const TControlLayout& layout = kTForm1Layout.controls[row];
-    HWND control = CreateControl(layout, handle_, scale, window_font, fonts_,
-                                 kFirstControlId + static_cast<int>(row));
-    if (std::string_view(layout.name) == "Label4") {
-      label4_ = control;
-      SetWindowTextW(control, SiteCaption().c_str());
-      // The link takes clicks; it keeps the default pointer.
-      SetWindowLongPtrW(control, GWL_STYLE, GetWindowLongPtrW(control, GWL_STYLE) | SS_NOTIFY);
-    } else {
-      SetWindowTextW(control, Wide(LabelText(layout.name)).c_str());
-    }
-    FitLabel(control);
-    labels.push_back(control);
+    const bool link = std::string_view(layout.name) == "Label4";
+    // The link takes clicks; it keeps the default pointer.
+    HWND control = CreateControl(layout, handle_, scale, places[row], texts[row], label_fonts[row],
+                                 kFirstControlId + static_cast<int>(row), link ? SS_NOTIFY : 0);
+    if (link) label4_ = control;
   }
-  // The real texts may be wider than the designed ones: the labels move apart
-  // and the window grows to hold them.
-  const SIZE client = KeepLabelsApart(labels, kTForm1Layout.controls, kTForm1Layout, scale);
-  RECT grown{0, 0, client.cx, client.cy};
-  AdjustWindowRectEx(&grown, kFormStyle, FALSE, 0);
-  SetWindowPos(handle_, nullptr, 0, 0, grown.right - grown.left, grown.bottom - grown.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 TForm1::~TForm1() = default;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Handles.hpp"
+#include "Layout.hpp"
 
 namespace reactance::win {
 
@@ -35,7 +36,7 @@ class TForm1 {
   void Place();
 
   // Declared in the order they are built: the window goes before its fonts.
-  std::vector<TUniqueFont> fonts_;
+  TFonts fonts_;
   TUniqueWindow owned_window_;
   HWND handle_ = nullptr;
   HWND label4_ = nullptr;

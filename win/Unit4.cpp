@@ -57,16 +57,19 @@ TForm4::TForm4() {
   HINSTANCE instance = Instance();
   RegisterClasses(instance);
   const TScaling scale(kTForm4Layout, kDesignedTextHeight);
-  fonts_.emplace_back(
-      Checked(CreateTahoma(scale.WindowFontHeight(), kTForm4Layout.font.bold, false),
-              u"Cannot create the window font"));
-  window_font_ = fonts_.back().get();
+  window_font_ = fonts_.Get(scale.WindowFontHeight(), kTForm4Layout.font.bold, false,
+                            u"Cannot create the window font");
 
+  // Made where it is first shown: centred on the desktop, the rectangle that
+  // spans all monitors.
   RECT outer{0, 0, scale(kTForm4Layout.client_width), scale(kTForm4Layout.client_height)};
   AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
+  const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+  const WindowPosition place = CentredOnDesktop(
+      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+      GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), width, height);
   owned_window_.reset(CreateWindowExW(kFormExStyle, kFormClass, ApplicationTitle().c_str(),
-                                      kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                                      outer.right - outer.left, outer.bottom - outer.top, nullptr,
+                                      kFormStyle, place.left, place.top, width, height, nullptr,
                                       nullptr, instance, nullptr));
   handle_ = owned_window_.get();
   if (!handle_) Raise(EOutOfResources(u"Cannot create the main window"));
@@ -76,6 +79,7 @@ TForm4::TForm4() {
 
   controls_.assign(kTForm4Layout.controls.size(), nullptr);
   int page = 0;
+  int selector_edit_height = -1;
   for (std::size_t row = 0; row < kTForm4Layout.controls.size(); ++row) {
     const TControlLayout& layout = kTForm4Layout.controls[row];
     const int id = kFirstControlId + static_cast<int>(row);
@@ -113,8 +117,18 @@ TForm4::TForm4() {
       controls_[row] = sheet;
       ++page;
     } else {
-      controls_[row] = CreateControl(layout, sheets_[static_cast<std::size_t>(layout.page)], scale,
-                                     window_font_, fonts_, id);
+      HFONT font = window_font_;
+      if (layout.kind == TControlKind::kLabel) {
+        font = fonts_.Get(scale(layout.font.height), layout.font.bold, layout.font.underline,
+                          u"Cannot create a font");
+      }
+      const std::wstring_view text = layout.text ? layout.text : L"";
+      HWND control = CreateControl(layout, sheets_[static_cast<std::size_t>(layout.page)], scale,
+                                   PlaceOf(layout, scale, font, text), text, font, id);
+      if (layout.kind == TControlKind::kComboBox) {
+        FitSelectorHeight(control, scale(layout.bounds.bottom), selector_edit_height);
+      }
+      controls_[row] = control;
     }
   }
   FillSelectors();
@@ -193,15 +207,7 @@ void TForm4::SelectPage(int page) {
 bool TForm4::PreTranslate(const MSG& message) { return keyboard_->PreTranslate(message); }
 
 void TForm4::ShowFirst(int show_command) {
-  // Centred on the desktop, the rectangle that spans all monitors.
-  RECT frame{};
-  GetWindowRect(handle_, &frame);
-  const int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  const WindowPosition place = CentredOnDesktop(
-      GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
-      GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN), width, height);
-  SetWindowPos(handle_, nullptr, place.left, place.top, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  // It was made at its place, centred on the desktop; only shown here.
   if (show_command == SW_SHOWMAXIMIZED) {
     ShowWindow(handle_, SW_SHOWMAXIMIZED);
   } else if (show_command == SW_SHOWMINNOACTIVE) {

@@ -68,7 +68,7 @@ class TForm4 : public TCalculatorForm {
 
   // Declared in the order they are built; what a throwing constructor has built
   // goes again in the opposite order, the windows before their fonts.
-  std::vector<TUniqueFont> fonts_;  // the window font first
+  TFonts fonts_;
   TUniqueMenu owned_menu_;
   TUniqueWindow owned_window_;
   HFONT window_font_ = nullptr;

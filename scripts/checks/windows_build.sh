@@ -14,6 +14,9 @@ require makensis nsis
 
 say "building and packing for x86-64 and i686"
 pack_windows x86_64 "ZIP;NSIS"
+# Not packed, but built with the program so that it keeps building: the floor
+# of the start-up bench (bench/windows_start.sh).
+build_windows x86_64 reactance-start-floor
 pack_windows i686 ZIP
 for arch in x86_64 i686; do
   unzip_windows "$arch"
