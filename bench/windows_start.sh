@@ -115,7 +115,8 @@ awk '
       mm[who] = median(a, n[who]); mc[who] = median(p, n[who])
       printf "%-8s median map %7.1f ms   processor %7.1f ms   (%d runs)\n", who, mm[who], mc[who], n[who]
     }
-    printf "ratio    time %.2fx   processor %.2fx   (goal: time at most 1.3x)\n", mm["program"] / mm["floor"], mc["program"] / mc["floor"]
+    t = mm["program"] / mm["floor"]
+    printf "ratio    time %.2fx   processor %.2fx   (goal: time at most 1.3x)%s\n", t, mc["program"] / mc["floor"], (t > 1.3 ? "  ABOVE GOAL" : "")
     printf "ratio    time, median of the per-round ratios %.2fx\n", median(rounds, n["program"])
   }' "$results"
 
@@ -130,7 +131,10 @@ if command -v valgrind >/dev/null; then
     [ -n "$count" ] || fail "no instruction count for the $name"
     echo "$name $count"
   done | awk '{ n[$1] = $2; printf "%-8s %12d instructions\n", $1, $2 }
-    END { printf "ratio    instructions %.2fx   (goal: at most 1.2x)\n", n["program"] / n["floor"] }'
+    END {
+      r = n["program"] / n["floor"]
+      printf "ratio    instructions %.2fx   (goal: at most 1.2x)%s\n", r, (r > 1.2 ? "  ABOVE GOAL" : "")
+    }'
 else
   echo "instructions: not counted, valgrind is missing (package valgrind)"
 fi
@@ -151,5 +155,5 @@ awk '
       else extra += placed[c, "program"] - windows[c, "program"]
     }
     printf "floor    %s\nprogram  %s\n", total["floor"], total["program"]
-    printf "program  placements beyond one per window beyond what the floor makes: %d (goal: 0)\n", extra
+    printf "program  placements beyond one per window beyond what the floor makes: %d (goal: 0)%s\n", extra, (extra > 0 ? "  ABOVE GOAL" : "")
   }' "$work/placed.floor" "$work/placed.program"
