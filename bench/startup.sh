@@ -98,7 +98,7 @@ awk -v rounds="$rounds" '
       mm[who] = median(a, n[who]); mr[who] = median(b, n[who]); mc[who] = median(p, n[who])
       printf "%-8s median map %7.2f ms   processor %7.2f ms   idle RSS %6.1f MB   (%d runs)\n", who, mm[who], mc[who], mr[who] / 1024, n[who]
     }
-    t = mm["program"] / mm["minimal"]; c = mc["program"] / mc["minimal"]
-    printf "ratio    time %.2fx   processor %.2fx   memory %.2fx   (goal 1.10 for time and processor)%s\n", t, c, mr["program"] / mr["minimal"], ((t > 1.10 || c > 1.10) ? "  ABOVE GOAL" : "")
+    time_ratio = mm["program"] / mm["minimal"]; processor_ratio = mc["program"] / mc["minimal"]
+    printf "ratio    time %.2fx   processor %.2fx   memory %.2fx   (goal 1.10 for time and processor)%s\n", time_ratio, processor_ratio, mr["program"] / mr["minimal"], ((time_ratio > 1.10 || processor_ratio > 1.10) ? "  ABOVE GOAL" : "")
   }' "$results"
 rm -f "$results"
