@@ -17,7 +17,7 @@ if [ "${1:-}" = --instructions ]; then
 fi
 build=${1:?usage: startup.sh [--instructions] BUILD_DIR [ROUNDS]}
 rounds=${2:-21}
-timer="$build/bench/startup/startup_timer"
+timer="$build/bench/startup_timer"
 minimal="$build/bench/startup/startup_minimal"
 program="$build/ui/reactance"
 for file in "$timer" "$minimal" "$program"; do

@@ -17,11 +17,11 @@
 # Wine's desktop process is kept up by an idle helper for the whole run, as a
 # desktop session keeps it, so that no round pays for starting it.
 # The Windows programs are built here, in BUILD_DIR/windows/build-x86_64; the
-# launcher is the native build's: cmake --build BUILD_DIR --target wine_start_timer.
+# launcher is the native build's: cmake --build BUILD_DIR --target startup_timer.
 set -euo pipefail
 build=$(cd "${1:?usage: windows_start.sh BUILD_DIR [ROUNDS]}" && pwd)
 rounds=${2:-21}
-timer=$build/bench/wine_start_timer
+timer=$build/bench/startup_timer
 [ -x "$timer" ] || { echo "missing $timer: build it first" >&2; exit 2; }
 # The checks' way to build for Windows: the same toolchain, flags and folder.
 # shellcheck source=scripts/lib/check.sh
@@ -78,7 +78,7 @@ pids+=($!)
 start() {
   local exe=$floor
   [ "$1" = program ] && exe=$program
-  "$timer" "$title" "$2" "${@:3}" "$wine" "$exe" || fail "the $1's window did not show"
+  "$timer" --title "$title" "$2" "${@:3}" "$wine" "$exe" || fail "the $1's window did not show"
   # The process is gone; its windows and its tray icon go from the desktop.
   sleep 0.3
 }

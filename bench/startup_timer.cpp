@@ -1,11 +1,15 @@
-// Starts a program on the X display (a Windows program under wine) and reports,
-// on one line, the time from its exec to the map of the top-level window that
-// carries TITLE, and the processor time the process's threads had used by then:
-//   wine_start_timer TITLE IDLE_MS PROGRAM [ARGS...]  ->  "map_ms=123.45 cpu_ms=98.70"
-// Other windows mapped on the way (wine's own tray window, say) do not count.
-// After IDLE_MS more it stops the program; it gives up on a program that
-// ends, or shows no such window within a minute. Run it with no window manager, so
-// that the program's window is mapped as a child of the root.
+// Starts a program on the X display and reports, on one line, the time from its
+// exec to the map of its main window, the processor time its threads had used
+// by then (which a busy machine disturbs less than the wall time), and its
+// resident memory once idle:
+//   startup_timer [--title TITLE] IDLE_MS PROGRAM [ARGS...]
+//     ->  "map_ms=12.34 cpu_ms=10.20 rss_kb=29876"
+// The main window is the first top-level window mapped, or with --title the
+// first one whose title is TITLE: under wine, wine's own windows (its tray
+// window, say) may show first. After IDLE_MS more the program is stopped. A
+// program that ends, or shows no such window within a minute, gives map_ms=-1
+// and exit status 1. Run it with no window manager, so that the program's own
+// window is mapped as a child of the root.
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,12 +22,22 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
 
 namespace {
 
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
+// Time on the processor of all the process's threads so far, from the scheduler.
 double ProcessorMs(pid_t pid) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   double total_ns = 0;
@@ -44,9 +58,10 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
   return atom;
 }
 
-// The window's title as UTF-8, from _NET_WM_NAME (wine sets it before the map).
-std::string Title(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t name,
-                  xcb_atom_t utf8) {
+// The window's title as UTF-8, from _NET_WM_NAME, which is set before the map.
+std::string Title(xcb_connection_t* connection, xcb_window_t window) {
+  static const xcb_atom_t name = Atom(connection, "_NET_WM_NAME");
+  static const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
   xcb_get_property_reply_t* reply = xcb_get_property_reply(
       connection, xcb_get_property(connection, 0, window, name, utf8, 0, 1024), nullptr);
   std::string title;
@@ -61,20 +76,24 @@ std::string Title(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: %s TITLE IDLE_MS PROGRAM [ARGS...]\n", argv[0]);
+  std::optional<std::string> wanted_title;
+  int first = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--title") == 0) {
+    wanted_title = argv[2];
+    first = 3;
+  }
+  if (argc - first < 2) {
+    std::fprintf(stderr, "usage: %s [--title TITLE] IDLE_MS PROGRAM [ARGS...]\n", argv[0]);
     return 2;
   }
-  const std::string_view wanted = argv[1];
-  const int idle_ms = std::atoi(argv[2]);
+  const int idle_ms = std::atoi(argv[first]);
+  char** const command = argv + first + 1;
   xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection)) {
     std::fprintf(stderr, "no X display\n");
     return 2;
   }
   xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-  const xcb_atom_t name = Atom(connection, "_NET_WM_NAME");
-  const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
   const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
   xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(connection);
@@ -82,14 +101,14 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
-    execv(argv[3], argv + 3);
+    execv(command[0], command);
     _exit(127);
   }
 
   double map_ms = -1;
   double cpu_ms = -1;
   // A program that ends or hangs before its window shows ends the wait, after
-  // a minute at most (valgrind is slow).
+  // a minute at most (under valgrind a start is slow).
   pollfd x_events{xcb_get_file_descriptor(connection), POLLIN, 0};
   int status = 0;
   bool ended = false;
@@ -110,18 +129,22 @@ int main(int argc, char** argv) {
     if (mapped == XCB_WINDOW_NONE) continue;
     const auto now = std::chrono::steady_clock::now();
     const double cpu_now = ProcessorMs(child);
-    if (Title(connection, mapped, name, utf8) == wanted) {
+    if (!wanted_title || Title(connection, mapped) == *wanted_title) {
       map_ms = std::chrono::duration<double, std::milli>(now - start).count();
       cpu_ms = cpu_now;
       break;
     }
   }
+  long rss_kb = -1;
   if (!ended) {
-    if (map_ms >= 0) std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
+    if (map_ms >= 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(idle_ms));
+      rss_kb = ResidentKb(child);
+    }
     kill(child, SIGTERM);
     waitpid(child, &status, 0);
   }
   xcb_disconnect(connection);
-  std::printf("map_ms=%.2f cpu_ms=%.2f\n", map_ms, cpu_ms);
+  std::printf("map_ms=%.2f cpu_ms=%.2f rss_kb=%ld\n", map_ms, cpu_ms, rss_kb);
   return map_ms < 0 ? 1 : 0;
 }
